@@ -17,7 +17,7 @@ int createFirstOperator(const QSqlDatabase &db, const QString &login, const QStr
 {
     const QStringList &rights = operatorRightColumns();
     QStringList marks;
-    QVariantList values { login, QString::fromUtf8("系统管理员"), hashPassword(password),
+    QVariantList values { login, QString::fromUtf8("系统管理员"), hashPassword(normalizedPassword(password)),
         QString::fromLatin1(MaskedPassword) };
     for (qsizetype i = 0; i < rights.size(); ++i) {
         marks << QStringLiteral("?");
@@ -39,11 +39,18 @@ int createFirstOperator(const QSqlDatabase &db, const QString &login, const QStr
 std::optional<OperatorRow> checkLogin(const QSqlDatabase &db, const QString &login, const QString &password)
 {
     std::optional<OperatorRow> row = findOperator(db, login);
-    if (!row || !verifyPassword(password, row->pass))
+    if (!row)
         return std::nullopt;
-    if (!isPasswordHash(row->pass)) {
-        row->pass = hashPassword(password);
-        Sql::exec(db, QStringLiteral("UPDATE Operator SET Pass = ? WHERE ID = ?"), { row->pass, row->id });
+    const PasswordMatch match = matchPassword(password, row->pass);
+    if (match == PasswordMatch::None)
+        return std::nullopt;
+    if (match == PasswordMatch::Outdated) {
+        // Only over the password just checked: one changed at another desk
+        // meanwhile is kept.
+        const QString hash = hashPassword(normalizedPassword(password));
+        Sql::exec(
+            db, QStringLiteral("UPDATE Operator SET Pass = ? WHERE ID = ? AND Pass = ?"), { hash, row->id, row->pass });
+        row->pass = hash;
     }
     return row;
 }

@@ -38,7 +38,7 @@ OperatorAdmin::AddResult OperatorAdmin::add(const NewOperator &op) const
 bool OperatorAdmin::setFirstPassword(int id, const QString &password) const
 {
     const QString masked = QString::fromLatin1(MaskedPassword);
-    const QString hash = hashPassword(password);
+    const QString hash = hashPassword(normalizedPassword(password));
     WriteTransaction tx(m_db);
     QSqlQuery query = Sql::exec(m_db,
         QStringLiteral("UPDATE Operator SET Pass = ?, Branch = ? "

@@ -23,9 +23,9 @@ public:
     // when another desk stored it a moment before. Throws DbError.
     [[nodiscard]] AddResult add(const NewOperator &op) const;
 
-    // Sets the first password (hashed) and marks the row as having one; a row
-    // that already has one, or is gone, is left alone and false returned.
-    // Throws DbError.
+    // Sets the first password (normalized, then hashed) and marks the row as
+    // having one; a row that already has one, or is gone, is left alone and
+    // false returned. Throws DbError.
     [[nodiscard]] bool setFirstPassword(int id, const QString &password) const;
 
     enum class DeleteResult { Deleted, LastAdministrator, Missing };

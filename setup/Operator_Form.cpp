@@ -293,13 +293,13 @@ void TOperator_Form::PassOk_BtClick()
 {
     if (m_currentId == 0)
         return;
-    const QString again
-        = prompts().inputText(this, QString::fromUtf8("请再次输入口令"), QString(), QString()).value_or(QString());
+    const QString again = normalizedPassword(
+        prompts().inputText(this, QString::fromUtf8("请再次输入口令"), QString(), QString()).value_or(QString()));
     if (again.isEmpty()) {
         showMessage(this, "密码不能为空！");
         return;
     }
-    if (again != Pass1_Edit->text()) {
+    if (again != normalizedPassword(Pass1_Edit->text())) {
         showMessage(this, "两次密码不符！");
         return;
     }

@@ -15,10 +15,7 @@ bool PasswordChange::checkCurrent(const QString &typed)
     m_checked = false;
     const std::optional<OperatorRow> row = findOperator(m_db, m_login);
     // An operator who never had a password has nothing to replace.
-    if (!row || row->pass.isNull())
-        return false;
-    const QString trimmed = typed.trimmed();
-    if (!verifyPassword(trimmed, row->pass) && (trimmed == typed || !verifyPassword(typed, row->pass)))
+    if (!row || matchPassword(typed, row->pass) == PasswordMatch::None)
         return false;
     m_checked = true;
     m_id = row->id;
@@ -28,8 +25,8 @@ bool PasswordChange::checkCurrent(const QString &typed)
 
 PasswordChange::Result PasswordChange::change(const QString &newPassword, const QString &repeated)
 {
-    const QString wanted = newPassword.trimmed();
-    if (wanted != repeated.trimmed())
+    const QString wanted = normalizedPassword(newPassword);
+    if (wanted != normalizedPassword(repeated))
         return Result::Mismatch;
     if (!m_checked)
         return Result::CurrentChanged;

@@ -10,9 +10,9 @@ class PasswordChange {
 public:
     PasswordChange(const QSqlDatabase &db, const QString &login);
 
-    // True when typed (without its outer blanks, or else exactly as typed)
-    // is the password of the operator whose login name matches in any case;
-    // his row's ID and stored password are kept for change(). Throws DbError.
+    // True when typed matches (matchPassword()) the password of the operator
+    // whose login name matches in any case; his row's ID and stored password
+    // are kept for change(). Throws DbError.
     [[nodiscard]] bool checkCurrent(const QString &typed);
     bool isChecked() const { return m_checked; }
 
@@ -21,8 +21,8 @@ public:
         Mismatch, // the two new passwords differ (nothing written)
         CurrentChanged, // the password was changed elsewhere since the check
     };
-    // Compares both entries without their outer blanks; equal ones (two
-    // empty ones too) are stored hashed. CurrentChanged forgets the check.
+    // Compares both entries normalized; equal ones (two empty ones too) are
+    // stored hashed. CurrentChanged forgets the check.
     // Throws DbError.
     [[nodiscard]] Result change(const QString &newPassword, const QString &repeated);
 

@@ -55,6 +55,11 @@ void initSodium()
 }
 } // namespace
 
+QString normalizedPassword(const QString &typed)
+{
+    return typed.trimmed();
+}
+
 QString hashPassword(const QString &password)
 {
     initSodium();
@@ -74,6 +79,9 @@ bool isPasswordHash(const QString &stored)
 
 bool verifyPassword(const QString &typed, const QString &stored)
 {
+    // An operator added without a password has none to match, not an empty one.
+    if (stored.isEmpty())
+        return false;
     if (!isPasswordHash(stored))
         return typed == stored;
     initSodium();
@@ -81,4 +89,14 @@ bool verifyPassword(const QString &typed, const QString &stored)
     const QByteArray utf8 = typed.toUtf8();
     return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
            == 0;
+}
+
+PasswordMatch matchPassword(const QString &typed, const QString &stored)
+{
+    const QString normalized = normalizedPassword(typed);
+    if (verifyPassword(normalized, stored))
+        return isPasswordHash(stored) ? PasswordMatch::Current : PasswordMatch::Outdated;
+    if (normalized != typed && verifyPassword(typed, stored))
+        return PasswordMatch::Outdated;
+    return PasswordMatch::None;
 }

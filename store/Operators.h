@@ -27,12 +27,26 @@ struct OperatorRow
 // Throws DbError.
 std::optional<OperatorRow> findOperator(const QSqlDatabase &db, const QString &login);
 
-// An argon2id hash of the password, as stored in Operator.Pass.
+// A password as it is set and compared everywhere: without its outer blanks.
+QString normalizedPassword(const QString &typed);
+
+// An argon2id hash of exactly this text, as stored in Operator.Pass; callers
+// that set a password pass it through normalizedPassword() first.
 QString hashPassword(const QString &password);
-// True when typed matches stored: a hash, or a legacy plain password
-// compared exactly.
+// True when typed matches stored exactly: a hash, or a legacy plain password.
+// A stored password without value or empty matches nothing.
 bool verifyPassword(const QString &typed, const QString &stored);
 bool isPasswordHash(const QString &stored);
+
+enum class PasswordMatch {
+    None,
+    Current, // the normalized text matches a hash
+    Outdated, // a legacy plain password, or one stored with its outer blanks:
+              // the row is due for hashPassword(normalizedPassword(typed))
+};
+// How a typed password matches the stored one: the normalized text first,
+// then, for a password set before outer blanks were dropped, the text as typed.
+PasswordMatch matchPassword(const QString &typed, const QString &stored);
 
 // Masked password the operator list shows once an operator has a password.
 inline constexpr auto MaskedPassword = "********************";

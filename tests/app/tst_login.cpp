@@ -22,6 +22,28 @@ QString storedPass(const QSqlDatabase &db, const QString &login)
     return query.next() ? query.value(0).toString() : QString();
 }
 
+// Pass and Branch of an operator, "<null>" for a column without value.
+QStringList passAndBranch(const QSqlDatabase &db, const QString &login)
+{
+    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Pass, Branch FROM Operator WHERE Staffer = ?"), { login });
+    QStringList values;
+    if (query.next()) {
+        for (int i : { 0, 1 })
+            values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+    }
+    return values;
+}
+
+// An operator as the operators window adds him: no password yet, so Pass and
+// Branch without value, or (in an older file) empty.
+void addOperatorWithoutPassword(const QSqlDatabase &db, const QString &login, bool empty)
+{
+    const QString sql = empty
+        ? QStringLiteral("INSERT INTO Operator (Staffer, StafferName, Pass, Branch) VALUES (?, 'n', '', '')")
+        : QStringLiteral("INSERT INTO Operator (Staffer, StafferName) VALUES (?, 'n')");
+    Sql::exec(db, sql, { login });
+}
+
 } // namespace
 
 class TestLogin : public QObject {
@@ -33,11 +55,17 @@ private Q_SLOTS:
 
     void checkLogin_data();
     void checkLogin();
+    void withoutPassword_data();
+    void withoutPassword();
+    void outerBlanks_data();
+    void outerBlanks();
     void systemPassword();
 
     void firstRun_storesHashedAdministrator();
     void firstRun_entriesDiffer();
+    void firstRun_outerBlanks();
     void logonForm_wrongPassword();
+    void logonForm_withoutPassword();
     void logonForm_nameInOtherCase();
     void logonForm_withoutDatabase();
 };
@@ -75,6 +103,75 @@ void TestLogin::checkLogin()
     QVERIFY(!row->right(QStringLiteral("CheckOut")));
     QVERIFY(storedPass(db, QStringLiteral("desk'1")).startsWith(QStringLiteral("$argon2id$")));
     QVERIFY(::checkLogin(db, QStringLiteral("desk'1"), QStringLiteral("old pw")));
+}
+
+void TestLogin::withoutPassword_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("sqlite, no value") << false << false;
+    QTest::newRow("sqlite, empty") << false << true;
+    QTest::newRow("postgresql, no value") << true << false;
+    QTest::newRow("postgresql, empty") << true << true;
+}
+
+// An operator without a password logs in with nothing, and his row stays
+// as it was.
+void TestLogin::withoutPassword()
+{
+    QFETCH(bool, postgres);
+    QFETCH(bool, empty);
+    HotelFixture hotel(postgres);
+    if (!hotel.isOpen())
+        QSKIP("no PostgreSQL server configured");
+    const QSqlDatabase db = hotel.db();
+    hotel.addOperator(QStringLiteral("admin"), hashPassword(QStringLiteral("123456")), operatorRightColumns());
+    hotel.addOperator(QStringLiteral("clerk"), QStringLiteral("654321"), { QStringLiteral("CheckIn") });
+    addOperatorWithoutPassword(db, QStringLiteral("zs"), empty);
+    const QStringList before = passAndBranch(db, QStringLiteral("zs"));
+    QCOMPARE(before.size(), 2);
+
+    for (const char *typed : { "", " ", "123456", "654321" })
+        QVERIFY2(!::checkLogin(db, QStringLiteral("zs"), QString::fromLatin1(typed)), typed);
+    QCOMPARE(passAndBranch(db, QStringLiteral("zs")), before);
+}
+
+void TestLogin::outerBlanks_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("hashed");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("hash, typed with blanks") << "abc" << true << " abc\t" << true << false;
+    QTest::newRow("old hash with a blank, as set") << "abc " << true << "abc " << true << true;
+    QTest::newRow("old hash with a blank, other blanks") << "abc " << true << " abc" << false << false;
+    QTest::newRow("plain with a blank, as set") << "abc " << false << "abc " << true << true;
+    QTest::newRow("plain, typed with blanks") << "abc" << false << "  abc " << true << true;
+    QTest::newRow("plain, near miss") << "abc" << false << "abd " << false << false;
+}
+
+// Outer blanks are no part of a password; one stored with them still logs in
+// typed as it was set, and is then stored under the one rule.
+void TestLogin::outerBlanks()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, hashed);
+    QFETCH(QString, typed);
+    QFETCH(bool, matches);
+    QFETCH(bool, rewritten);
+    HotelFixture hotel;
+    const QSqlDatabase db = hotel.db();
+    const QString before = hashed ? hashPassword(stored) : stored;
+    hotel.addOperator(QStringLiteral("clerk"), before, { QStringLiteral("CheckIn") });
+
+    QCOMPARE(bool(::checkLogin(db, QStringLiteral("clerk"), typed)), matches);
+    const QString after = storedPass(db, QStringLiteral("clerk"));
+    QCOMPARE(after != before, rewritten);
+    if (rewritten) {
+        QVERIFY(isPasswordHash(after));
+        QVERIFY(verifyPassword(QStringLiteral("abc"), after));
+    }
 }
 
 void TestLogin::systemPassword()
@@ -134,6 +231,21 @@ void TestLogin::firstRun_entriesDiffer()
     QVERIFY(form.result() != QDialog::Accepted);
 }
 
+// Both entries and the login drop the outer blanks.
+void TestLogin::firstRun_outerBlanks()
+{
+    HotelFixture hotel;
+    ScriptedPrompts prompts;
+    TLogonForm form;
+    form.LoginCode_Edit->setText(QStringLiteral("boss"));
+    form.SystemLogin_Pas->setText(QStringLiteral(" s3cret"));
+    prompts.answerText(QStringLiteral("s3cret  "));
+    form.Ok_BtClick();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY(verifyPassword(QStringLiteral("s3cret"), storedPass(hotel.db(), QStringLiteral("boss"))));
+    QVERIFY(::checkLogin(hotel.db(), QStringLiteral("boss"), QStringLiteral(" s3cret")));
+}
+
 void TestLogin::logonForm_wrongPassword()
 {
     HotelFixture hotel;
@@ -149,6 +261,24 @@ void TestLogin::logonForm_wrongPassword()
     QCOMPARE(prompts.last().text, QString::fromUtf8("错误的用户名或密码！"));
     QVERIFY(form.result() != QDialog::Accepted);
     QVERIFY(SystemSettings.Staffer.isEmpty());
+}
+
+// A new operator whose first password is not set yet is refused as any
+// wrong password is, and nothing is written.
+void TestLogin::logonForm_withoutPassword()
+{
+    HotelFixture hotel;
+    hotel.addOperator(QStringLiteral("admin"), hashPassword(QStringLiteral("123456")), operatorRightColumns());
+    addOperatorWithoutPassword(hotel.db(), QStringLiteral("zs"), false);
+    ScriptedPrompts prompts;
+    TLogonForm form;
+    form.LoginCode_Edit->setText(QStringLiteral("zs"));
+    prompts.answerOk();
+    QTest::mouseClick(form.Ok_Bt, Qt::LeftButton);
+    QCOMPARE(prompts.texts(), QStringList { QString::fromUtf8("错误的用户名或密码！") });
+    QVERIFY(form.result() != QDialog::Accepted);
+    QVERIFY(SystemSettings.Staffer.isEmpty());
+    QCOMPARE(passAndBranch(hotel.db(), QStringLiteral("zs")), QStringList({ "<null>", "<null>" }));
 }
 
 void TestLogin::logonForm_nameInOtherCase()

@@ -45,7 +45,7 @@ QStringList hostileTexts()
     };
 }
 
-// The change-password window's edits hold at most this many characters.
+// The change-password window's new-password edits hold at most this many characters.
 constexpr int ChangedPasswordLength = 8;
 
 // Row counts of every table a desk writes, to see that nothing else changed.
@@ -197,9 +197,10 @@ void TestHostile::texts()
         QVERIFY(findOperator(db, text)->pass.isEmpty()); // no password yet
 
         // Passwords: the first one as typed in the operators window, then a
-        // change through the change-password window, whose edits hold eight
-        // characters and whose rule drops outer blanks. Only their hash reaches
-        // the database, so one database kind is enough.
+        // change through the change-password window, whose new-password edits
+        // hold eight characters. Outer blanks are no part of a password
+        // anywhere. Only their hash reaches the database, so one database
+        // kind is enough.
         if (!postgres) {
             const std::optional<OperatorRow> row = findOperator(db, text);
             QVERIFY(row);

@@ -105,6 +105,7 @@ private Q_SLOTS:
         QTest::newRow("quote") << "8'01" << true << "8'01" << true;
         QTest::newRow("hash empty") << "" << true << "" << true;
         QTest::newRow("hash empty typed") << "abc" << true << "" << false;
+        QTest::newRow("old hash with a blank") << "abc " << true << "abc " << true;
     }
     void currentPassword()
     {
@@ -125,6 +126,8 @@ private Q_SLOTS:
         Sql::exec(m_hotel->db(), QStringLiteral("UPDATE Operator SET Pass = NULL WHERE Staffer = 'qiantai'"));
         QVERIFY(!PasswordChange(m_hotel->db(), QStringLiteral("qiantai")).checkCurrent(QString()));
         QVERIFY(!PasswordChange(m_hotel->db(), QStringLiteral("nobody")).checkCurrent(QString()));
+        Sql::exec(m_hotel->db(), QStringLiteral("UPDATE Operator SET Pass = '' WHERE Staffer = 'qiantai'"));
+        QVERIFY(!PasswordChange(m_hotel->db(), QStringLiteral("qiantai")).checkCurrent(QStringLiteral(" ")));
     }
 
     // The new password is written hashed over the very password checked; a

@@ -453,6 +453,26 @@ private Q_SLOTS:
         QVERIFY(!form->Pass1_Edit->isEnabled());
     }
 
+    // Outer blanks are no part of the first password: a blank second entry
+    // is empty, and entries that differ only in them agree.
+    void firstPasswordOuterBlanks()
+    {
+        QVERIFY(openHotel(false));
+        QCOMPARE(OperatorAdmin(m_hotel->db()).add({ QStringLiteral("newbie"), QStringLiteral("n"), {} }),
+            OperatorAdmin::AddResult::Added);
+        auto form = openForm();
+        clickRow(form.get(), QStringLiteral("newbie"));
+        QTest::keyClicks(form->Pass1_Edit, QStringLiteral(" s3cret"));
+        m_prompts->answerText(QStringLiteral("   "));
+        m_prompts->answerOk();
+        QTest::mouseClick(form->PassOk_Bt, Qt::LeftButton);
+        QVERIFY(findOperator(m_hotel->db(), QStringLiteral("newbie"))->pass.isNull());
+        m_prompts->answerText(QStringLiteral("s3cret "));
+        QTest::mouseClick(form->PassOk_Bt, Qt::LeftButton);
+        QCOMPARE(m_prompts->texts(), QStringList({ QString(), u8("密码不能为空！"), QString() }));
+        QVERIFY(verifyPassword(QStringLiteral("s3cret"), findOperator(m_hotel->db(), QStringLiteral("newbie"))->pass));
+    }
+
     // Deleting from the list: unasked; the last administrator is refused.
     void deleteInWindow()
     {
