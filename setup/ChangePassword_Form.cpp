@@ -25,6 +25,14 @@ QLineEdit *passwordEdit(const char *name, QWidget *parent)
     QLineEdit *edit = named<QLineEdit>(name, parent);
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    return edit;
+}
+
+// A new password holds at most eight characters; the current one may be
+// longer, as a first password may be.
+QLineEdit *newPasswordEdit(const char *name, QWidget *parent)
+{
+    QLineEdit *edit = passwordEdit(name, parent);
     edit->setMaxLength(8);
     return edit;
 }
@@ -45,9 +53,9 @@ TChangePassword_Form::TChangePassword_Form(QWidget *parent)
     Label1 = named<QLabel>("Label1", QString::fromUtf8("输入当前口令："), this);
     OldPassword_Edit = passwordEdit("OldPassword_Edit", this);
     Label2 = named<QLabel>("Label2", QString::fromUtf8("输入新口令："), this);
-    NewPassword_Edit = passwordEdit("NewPassword_Edit", this);
+    NewPassword_Edit = newPasswordEdit("NewPassword_Edit", this);
     Label3 = named<QLabel>("Label3", QString::fromUtf8("确认新口令："), this);
-    RepeatNewPassword_Edit = passwordEdit("RepeatNewPassword_Edit", this);
+    RepeatNewPassword_Edit = newPasswordEdit("RepeatNewPassword_Edit", this);
     Label1->setBuddy(OldPassword_Edit);
     Label2->setBuddy(NewPassword_Edit);
     Label3->setBuddy(RepeatNewPassword_Edit);

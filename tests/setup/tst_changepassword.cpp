@@ -204,16 +204,21 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), form->NewPassword_Edit);
     }
 
-    // Passwords longer than eight characters cannot be typed; they echo '*'.
-    void eightCharacters()
+    // A current password of any length is taken; new passwords longer than
+    // eight characters cannot be typed. All echo '*'.
+    void lengthLimits()
     {
-        QVERIFY(openHotel(false, QStringLiteral("12345678")));
+        QVERIFY(openHotel(false, QStringLiteral("123456789")));
         auto form = openForm();
         QTest::keyClicks(form->OldPassword_Edit, QStringLiteral("123456789"));
-        QCOMPARE(form->OldPassword_Edit->text(), QStringLiteral("12345678"));
-        QCOMPARE(form->OldPassword_Edit->displayText(), QStringLiteral("********"));
+        QCOMPARE(form->OldPassword_Edit->text(), QStringLiteral("123456789"));
+        QCOMPARE(form->OldPassword_Edit->displayText(), QStringLiteral("*********"));
         QCOMPARE(form->NewPassword_Edit->maxLength(), 8);
         QCOMPARE(form->RepeatNewPassword_Edit->maxLength(), 8);
+        QTest::mouseClick(form->Ok_Bt, Qt::LeftButton);
+        QVERIFY(!form->isFirstStage());
+        QTest::keyClicks(form->NewPassword_Edit, QStringLiteral("123456789"));
+        QCOMPARE(form->NewPassword_Edit->text(), QStringLiteral("12345678"));
     }
 
     // Differing new passwords change nothing; equal ones are stored and the
