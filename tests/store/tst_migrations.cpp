@@ -269,12 +269,16 @@ void tst_Migrations::fileLeftAsItWas_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<bool>("failingStep");
     QTest::addColumn<QString>("says");
+    QTest::addColumn<QString>("journal");
+    // In rollback-journal mode the WAL switch of a configured connection
+    // would show in the file's header.
     QTest::newRow("newer than the program")
         << 99 << false
-        << QStringLiteral("数据库版本 99 高于本程序支持的版本 %1，请升级程序。").arg(CurrentSchemaVersion);
+        << QStringLiteral("数据库版本 99 高于本程序支持的版本 %1，请升级程序。").arg(CurrentSchemaVersion) << "DELETE";
     QTest::newRow("a step fails")
         << 1 << true
-        << QStringLiteral("从版本 1 升级到版本 %1 失败，数据库未作任何改动。\nno such table").arg(CurrentSchemaVersion);
+        << QStringLiteral("从版本 1 升级到版本 %1 失败，数据库未作任何改动。\nno such table").arg(CurrentSchemaVersion)
+        << "WAL";
 }
 
 // A database the program may not use is named to the operator and left
@@ -284,9 +288,12 @@ void tst_Migrations::fileLeftAsItWas()
     QFETCH(int, version);
     QFETCH(bool, failingStep);
     QFETCH(QString, says);
+    QFETCH(QString, journal);
     buildVersionOneFile(liveFile(), {});
     onPrivateConnection(liveFile(), [&](const QSqlDatabase &db) {
         Sql::exec(db, QStringLiteral("UPDATE SchemaVersion SET Version = ?"), { version });
+        QSqlQuery mode = Sql::exec(db, QStringLiteral("PRAGMA journal_mode=") + journal);
+        while (mode.next()) { }
     });
     const QByteArray before = bytesOf(liveFile());
     const QStringList files = folder();
