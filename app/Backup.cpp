@@ -225,8 +225,8 @@ RestoreResult restoreDatabase(const QString &source)
     const QString incoming = live + QStringLiteral(".restoring");
     RestoreResult result { RestoreOutcome::Done, {}, keep };
 
-    // Keep what is being replaced and make the new file beside the live one;
-    // if that fails nothing has been closed yet.
+    // Make the new file beside the live one and keep what it replaces; if
+    // that fails nothing has been closed yet.
     try {
         SqliteHandle chosen;
         Verdict verdict;
@@ -238,13 +238,13 @@ RestoreResult restoreDatabase(const QString &source)
         }
         if (verdict.refusal != RestoreOutcome::Done)
             return { verdict.refusal, verdict.reason, {} };
-        copy(Sql::sqliteHandle(db), keep);
         // A leftover of a restore that was cut off.
         QFile::remove(incoming);
         copy(chosen.get(), incoming);
         chosen.reset();
         if (verdict.version < CurrentSchemaVersion)
             upgradeCopy(incoming);
+        copy(Sql::sqliteHandle(db), keep);
     } catch (const Failure &f) {
         QFile::remove(incoming);
         return { RestoreOutcome::Failed, f.reason, {} };

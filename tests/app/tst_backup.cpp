@@ -324,17 +324,22 @@ void TestBackup::restore_liveFileMessage()
 void TestBackup::restore_schemaVersions_data()
 {
     QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("failingStep");
     QTest::addColumn<RestoreOutcome>("outcome");
-    QTest::newRow("older: upgraded") << 1 << RestoreOutcome::Done;
-    QTest::newRow("newer: refused") << 99 << RestoreOutcome::Newer;
+    QTest::newRow("older: upgraded") << 1 << false << RestoreOutcome::Done;
+    QTest::newRow("newer: refused") << 99 << false << RestoreOutcome::Newer;
+    QTest::newRow("older, upgrade fails") << 1 << true << RestoreOutcome::Failed;
 }
 
 // A backup of an older program is upgraded as it is restored, the chosen file
-// left as it was; one of a newer program is refused before anything is touched.
+// left as it was; one of a newer program, or one whose upgrade fails, leaves
+// the live data and its folder as they were.
 void TestBackup::restore_schemaVersions()
 {
     QFETCH(int, version);
+    QFETCH(bool, failingStep);
     QFETCH(RestoreOutcome, outcome);
+    const QList<MigrationStep> failing { { CurrentSchemaVersion, QStringLiteral("SELECT * FROM NoSuchTable") } };
     const QString saved = m_hotel->env().programFile(QStringLiteral("saved.db"));
     m_hotel->addStay(QStringLiteral("101"));
     QCOMPARE(backupDatabase(m_hotel->db(), saved).outcome, BackupOutcome::Done);
@@ -349,13 +354,17 @@ void TestBackup::restore_schemaVersions()
     m_hotel->addStay(QStringLiteral("102"));
     const QStringList files = filesIn(QFileInfo(m_hotel->databaseFile()).absolutePath());
 
+    if (failingStep)
+        setMigrationStepsForTests(&failing);
     const RestoreResult result = restoreDatabase(saved);
+    setMigrationStepsForTests(nullptr);
     QCOMPARE(result.outcome, outcome);
     QFile chosen(saved);
     QVERIFY(chosen.open(QIODevice::ReadOnly));
     QCOMPARE(chosen.readAll(), chosenBytes);
-    if (outcome == RestoreOutcome::Newer) {
-        QCOMPARE(result.reason, newerDatabaseText(99));
+    if (outcome != RestoreOutcome::Done) {
+        QVERIFY2(result.reason.contains(failingStep ? QStringLiteral("no such table") : newerDatabaseText(99)),
+            qPrintable(result.reason));
         QCOMPARE(filesIn(QFileInfo(m_hotel->databaseFile()).absolutePath()), files);
         QCOMPARE(m_hotel->count(QStringLiteral("GuestInRecord")), 2);
         return;
