@@ -5,7 +5,11 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "Connection.h"
+#include "DatabaseCopy.h"
 #include "DataModule.h"
+#include "DbError.h"
+#include "Migrations.h"
+#include "Schema.h"
 #include "Sql.h"
 
 #include <QDir>
@@ -13,16 +17,15 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <stdexcept>
@@ -54,69 +57,6 @@ SqliteHandle openRaw(const QString &path, int flags)
     return handle;
 }
 
-// Copies every page of the source's main database into a new file at path.
-void snapshot(sqlite3 *source, const QString &path)
-{
-    SqliteHandle dest = openRaw(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    sqlite3_backup *backup = sqlite3_backup_init(dest.get(), "main", source, "main");
-    if (!backup)
-        throw Failure(QString::fromUtf8(sqlite3_errmsg(dest.get())));
-    int rc;
-    do {
-        rc = sqlite3_backup_step(backup, -1);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-            sqlite3_sleep(50);
-    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        throw Failure(QString::fromUtf8(sqlite3_errstr(rc)));
-    // A snapshot is one self-contained file.
-    if (sqlite3_exec(dest.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw Failure(QString::fromUtf8(sqlite3_errmsg(dest.get())));
-}
-
-void syncFile(QFile &file)
-{
-    if (!file.flush() || ::fsync(file.handle()) != 0)
-        throw Failure(file.errorString());
-}
-
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Writes the bytes of from into a new file to; an existing file is refused.
-// What this call created is removed again when it fails.
-void copyIntoNewFile(const QString &from, const QString &to)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        throw Failure(in.errorString());
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw Failure(out.errorString());
-    try {
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                throw Failure(in.errorString());
-            if (out.write(chunk) != chunk.size())
-                throw Failure(out.errorString());
-        }
-        syncFile(out);
-        out.close();
-    } catch (...) {
-        out.close();
-        out.remove();
-        throw;
-    }
-}
-
 QString queryText(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
@@ -129,6 +69,87 @@ QString queryText(sqlite3 *db, const char *sql)
     if (rc != SQLITE_OK)
         throw Failure(QString::fromUtf8(sqlite3_errmsg(db)));
     return text;
+}
+
+void copy(sqlite3 *source, const QString &target)
+{
+    try {
+        copyDatabase(source, target);
+    } catch (const DbError &error) {
+        throw Failure(error.text());
+    }
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first { };
+    struct stat second { };
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+// The chosen file as SQLite reads it, in one read transaction, so that what
+// is checked is what is copied. Committed rows may still lie in its
+// write-ahead log: where there is a log it is read too. Without one the file
+// is opened immutable, so that reading it leaves no -wal or -shm beside it.
+SqliteHandle openChosen(const QString &source)
+{
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        throw Failure(QStringLiteral("not an SQLite database"));
+    file.close();
+    const QString path = QFileInfo(source).absoluteFilePath();
+    const bool logged = QFileInfo::exists(path + QStringLiteral("-wal"));
+    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+        + (logged ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=ro&immutable=1"));
+    SqliteHandle db = openRaw(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Failure(QString::fromUtf8(sqlite3_errmsg(db.get())));
+    return db;
+}
+
+struct Verdict {
+    RestoreOutcome refusal = RestoreOutcome::Done; // Done: a hotel database this program can use
+    QString reason;
+    int version = 0;
+};
+
+Verdict judge(sqlite3 *db)
+{
+    if (queryText(db, "PRAGMA quick_check") != QLatin1String("ok"))
+        return { RestoreOutcome::NotOurs, QStringLiteral("the file is damaged") };
+    const char *required[]
+        = { "RoomInfo", "GuestInRecord", "MakeCardRecord", "Operator", "AllCardSn", "SchemaVersion" };
+    for (const char *table : required) {
+        const QByteArray sql = QByteArray("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='") + table
+            + "' COLLATE NOCASE";
+        if (queryText(db, sql.constData()) != QLatin1String("1"))
+            return { RestoreOutcome::NotOurs, QStringLiteral("table %1 is missing").arg(QLatin1String(table)) };
+    }
+    bool ok = false;
+    const int version = queryText(db, "SELECT max(Version) FROM SchemaVersion").toInt(&ok);
+    if (!ok || version < 1)
+        return { RestoreOutcome::NotOurs, QStringLiteral("unknown schema version") };
+    if (version > CurrentSchemaVersion)
+        return { RestoreOutcome::Newer, newerDatabaseText(version) };
+    return { RestoreOutcome::Done, {}, version };
+}
+
+// Brings the copy being restored to the program's schema version, before it
+// carries the live name. The chosen file itself stays as it was.
+void upgradeCopy(const QString &path)
+{
+    try {
+        onPrivateConnection(path, [](const QSqlDatabase &db) {
+            registerSqliteFunctions(db);
+            upgradeSchema(db);
+        });
+    } catch (const DbError &error) {
+        throw Failure(error.text());
+    }
 }
 
 } // namespace
@@ -169,49 +190,21 @@ BackupResult backupDatabase(const QSqlDatabase &db, const QString &target)
         if (!source)
             throw Failure(
                 db.lastError().text().isEmpty() ? QStringLiteral("The database is not open.") : db.lastError().text());
-        QTemporaryDir work;
-        if (!work.isValid())
-            throw Failure(work.errorString());
-        const QString snap = work.filePath(QStringLiteral("snapshot.db"));
-        snapshot(source, snap);
-        copyIntoNewFile(snap, target);
-        syncFolder(QFileInfo(target).absolutePath());
+        copy(source, target);
         return { BackupOutcome::Done, {} };
     } catch (const Failure &f) {
-        // copyIntoNewFile has removed the partial file it made; nothing else was created.
+        // The copy has removed the partial file it made; nothing else was created.
         return { BackupOutcome::Failed, f.reason };
     }
 }
 
 QString validateHotelDatabase(const QString &source)
 {
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
-        return QStringLiteral("not an SQLite database");
-    file.close();
     try {
-        // Read through an immutable view, so the chosen file gains no -wal or -shm.
-        const QString uri = QUrl::fromLocalFile(QFileInfo(source).absoluteFilePath()).toString(QUrl::FullyEncoded)
-            + QStringLiteral("?mode=ro&immutable=1");
-        SqliteHandle db = openRaw(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-        if (queryText(db.get(), "PRAGMA quick_check") != QLatin1String("ok"))
-            return QStringLiteral("the file is damaged");
-        const char *required[]
-            = { "RoomInfo", "GuestInRecord", "MakeCardRecord", "Operator", "AllCardSn", "SchemaVersion" };
-        for (const char *table : required) {
-            const QByteArray sql = QByteArray("SELECT count(*) FROM sqlite_schema WHERE type='table' AND name='")
-                + table + "' COLLATE NOCASE";
-            if (queryText(db.get(), sql.constData()) != QLatin1String("1"))
-                return QStringLiteral("table %1 is missing").arg(QLatin1String(table));
-        }
-        if (queryText(db.get(), "SELECT max(Version) FROM SchemaVersion") != QLatin1String("1"))
-            return QStringLiteral("unknown schema version");
+        return judge(openChosen(source).get()).reason;
     } catch (const Failure &f) {
         return f.reason;
     }
-    return {};
 }
 
 RestoreResult restoreDatabase(const QString &source)
@@ -221,28 +214,37 @@ RestoreResult restoreDatabase(const QString &source)
         return { RestoreOutcome::ServerDatabase, {}, {} };
     if (!QFileInfo(source).isFile())
         return { RestoreOutcome::Missing, {}, {} };
-    const QString why = validateHotelDatabase(source);
-    if (!why.isEmpty())
-        return { RestoreOutcome::NotOurs, why, {} };
-
     const QString live = databaseFilePath(db);
     if (live.isEmpty())
         return { RestoreOutcome::Failed, db.lastError().text(), {} };
+    if (sameFile(source, live))
+        return { RestoreOutcome::SameFile, {}, {} };
+
     const QDir folder = QFileInfo(live).absoluteDir();
     const QString keep = folder.filePath(beforeRestoreFileName(Clock::now()));
     const QString incoming = live + QStringLiteral(".restoring");
     RestoreResult result { RestoreOutcome::Done, {}, keep };
 
-    // Keep what is being replaced; if that fails nothing has been closed yet.
+    // Make the new file beside the live one and keep what it replaces; if
+    // that fails nothing has been closed yet.
     try {
-        QTemporaryDir work;
-        if (!work.isValid())
-            throw Failure(work.errorString());
-        const QString snap = work.filePath(QStringLiteral("snapshot.db"));
-        snapshot(Sql::sqliteHandle(db), snap);
-        copyIntoNewFile(snap, keep);
+        SqliteHandle chosen;
+        Verdict verdict;
+        try {
+            chosen = openChosen(source);
+            verdict = judge(chosen.get());
+        } catch (const Failure &f) {
+            verdict = { RestoreOutcome::NotOurs, f.reason };
+        }
+        if (verdict.refusal != RestoreOutcome::Done)
+            return { verdict.refusal, verdict.reason, {} };
+        // A leftover of a restore that was cut off.
         QFile::remove(incoming);
-        copyIntoNewFile(source, incoming);
+        copy(chosen.get(), incoming);
+        chosen.reset();
+        if (verdict.version < CurrentSchemaVersion)
+            upgradeCopy(incoming);
+        copy(Sql::sqliteHandle(db), keep);
     } catch (const Failure &f) {
         QFile::remove(incoming);
         return { RestoreOutcome::Failed, f.reason, {} };
@@ -250,7 +252,9 @@ RestoreResult restoreDatabase(const QString &source)
 
     db.close();
     try {
-        // Another desk with the file open keeps it in WAL mode: then we may not swap it.
+        // Another desk with the file open keeps it in WAL mode: then we may not
+        // swap it. Leaving WAL mode takes the live log into the live file and
+        // removes it, so no log of the old file meets the new one.
         SqliteHandle probe = openRaw(live, SQLITE_OPEN_READWRITE);
         if (sqlite3_exec(probe.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK
             || queryText(probe.get(), "PRAGMA journal_mode") != QLatin1String("delete"))

@@ -6,8 +6,9 @@
 
 // Backup and restore of the embedded hotel database. A backup is a consistent
 // snapshot of the database in use, never a copy of a live file; a restore
-// installs only a file that is a database of this system, keeps the data it
-// replaces beside it, and reopens the connection.
+// reads the chosen file through SQLite, its write-ahead log included, installs
+// only a database of this system (brought to the program's schema version),
+// keeps the data it replaces beside it, and reopens the connection.
 
 enum class BackupOutcome {
     Done,
@@ -20,6 +21,8 @@ enum class RestoreOutcome {
     Done,
     Missing, // the chosen file does not exist; nothing touched
     NotOurs, // not a database of this system; nothing touched
+    Newer, // a database of a newer program; reason says so; nothing touched
+    SameFile, // the chosen file is the database in use; nothing touched
     ServerDatabase,
     Failed, // reason says why; the live file is kept, the connection reopened
 };
@@ -49,9 +52,11 @@ QString dialogFolder(const QSqlDatabase &db);
 // Writes a snapshot of db into target, which must not exist yet.
 BackupResult backupDatabase(const QSqlDatabase &db, const QString &target);
 
-// Why source is not a hotel database of this system; empty when it is one.
+// Why source is not a hotel database this program can use; empty when it is
+// one (an older schema version is one: it is upgraded when restored).
 QString validateHotelDatabase(const QString &source);
 
-// Replaces the data module's database with source and reopens the connection
-// through the program's connection routine.
+// Replaces the data module's database with a copy of source, upgraded to the
+// program's schema version, and reopens the connection through the program's
+// connection routine.
 RestoreResult restoreDatabase(const QString &source);

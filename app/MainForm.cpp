@@ -76,6 +76,8 @@ QString defaultMessage(int number)
         return QString::fromUtf8("服务器数据库请使用服务器自身的备份与恢复。");
     case 16:
         return QString::fromUtf8("所选文件不是本系统的数据文件！");
+    case 17:
+        return QString::fromUtf8("所选文件正是当前数据文件！");
     default:
         return {};
     }
@@ -552,6 +554,12 @@ void TMainForm::N40Click()
         break;
     case RestoreOutcome::NotOurs:
         prompts().error(this, title, MessageText(16));
+        break;
+    case RestoreOutcome::Newer:
+        prompts().error(this, title, result.reason);
+        break;
+    case RestoreOutcome::SameFile:
+        prompts().error(this, title, MessageText(17));
         break;
     case RestoreOutcome::ServerDatabase:
         prompts().information(this, title, MessageText(15));

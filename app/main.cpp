@@ -24,6 +24,9 @@ int main(int argc, char **argv)
     startupLoad();
     applyLanguageLocale(SystemSettings.LanguageID);
     openDatabase();
+    // A database the program may not use has been named to the operator.
+    if (programEndRequested())
+        return 1;
     registerProgramWindows(windowRegistry());
 
     bool loggedIn = false;

@@ -1,5 +1,7 @@
--- Hotel database, server (PostgreSQL) dialect. Names are unquoted, so the
--- statements of the program run as written whatever their case.
+-- Hotel database, server (PostgreSQL) dialect: the schema of version 2. A
+-- change is a new migration step (store/Migrations.cpp), never an edit here.
+-- Names are unquoted, so the statements of the program run as written
+-- whatever their case.
 -- Date-times are local time without zone; the session's time zone is the
 -- desk's, so LOCALTIMESTAMP is the desk's clock.
 -- A table without an ID column gets RecID last, so that a table object

@@ -1,5 +1,7 @@
--- Hotel database, embedded (SQLite) dialect. Tables are STRICT so that a value
--- of the wrong kind is converted or refused, never stored as it came.
+-- Hotel database, embedded (SQLite) dialect: the schema of version 2. A change
+-- is a new migration step (store/Migrations.cpp), never an edit here.
+-- Tables are STRICT so that a value of the wrong kind is converted or refused,
+-- never stored as it came.
 -- Date-times are local time as text 'YYYY-MM-DD HH:MM:SS', so text order is
 -- time order; datetime(x, '+0 days') IS x admits exactly that form of a real
 -- date (the modifier rolls 2023-02-29 over to March, so it differs from itself).

@@ -1,6 +1,8 @@
 -- Rows every new hotel database starts with; the same text for both dialects.
 
-INSERT INTO SchemaVersion (Version) VALUES (1);
+-- The version the schema files describe; the program then runs the migration
+-- steps after it, so that a new database starts at the program's version.
+INSERT INTO SchemaVersion (Version) VALUES (2);
 
 INSERT INTO RoomStateType (ID, State_Title) VALUES (0, '正常');
 INSERT INTO RoomStateType (ID, State_Title) VALUES (1, '维修');

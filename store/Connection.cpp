@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "DbError.h"
+#include "Migrations.h"
 #include "Paths.h"
 #include "Prompts.h"
 #include "Schema.h"
@@ -43,6 +44,9 @@ bool openAndConfigure(QSqlDatabase &db)
 {
     if (!db.open())
         return false;
+    // Before any pragma, so that a newer database stays as it is.
+    if (!acceptSchemaVersion(db))
+        return false;
     try {
         configureConnection(db);
     } catch (const DbError &) {
@@ -50,7 +54,7 @@ bool openAndConfigure(QSqlDatabase &db)
         // (a damaged file says so there).
         return false;
     }
-    return true;
+    return upgradeSchemaOnOpen(db);
 }
 
 bool openEmbedded(const TClientConfig &config)

@@ -6,7 +6,10 @@ class QSqlDatabase;
 // SQLite file (DbPath, by default db/lock.db beside the program), 1 the
 // PostgreSQL database qzvlock on ServerName. Failures are silent (a missing
 // file excepted, which says "文件不存在！"); the driver's text stays on the
-// connection for the first statement's error box.
+// connection for the first statement's error box. A database of an older
+// schema version is upgraded; one that may not be used (newer than the
+// program, or an upgrade failed) is named to the operator, closed, and the
+// program asked to end.
 bool openDatabase();
 
 // What every connection of the program runs once it is open: WAL, busy

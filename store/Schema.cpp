@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DbError.h"
+#include "Migrations.h"
 #include "Sql.h"
 #include "WriteTransaction.h"
 
@@ -20,20 +21,6 @@
 #include <optional>
 
 namespace {
-
-QString readResource(const QString &name)
-{
-    QFile file(QStringLiteral(":/sql/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("The schema resource %1 is missing from the program.").arg(name));
-    return QString::fromUtf8(file.readAll());
-}
-
-void runScript(const QSqlDatabase &db, const QString &script)
-{
-    for (const QString &statement : splitSqlScript(script))
-        Sql::execDirect(db, statement);
-}
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 int64_t daysFromCivil(int64_t y, int m, int d)
@@ -210,6 +197,20 @@ QStringList splitSqlScript(const QString &script)
     return statements;
 }
 
+void runSqlScript(const QSqlDatabase &db, const QString &script)
+{
+    for (const QString &statement : splitSqlScript(script))
+        Sql::execDirect(db, statement);
+}
+
+QString readSqlResource(const QString &name)
+{
+    QFile file(QStringLiteral(":/sql/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("The schema resource %1 is missing from the program.").arg(name));
+    return QString::fromUtf8(file.readAll());
+}
+
 void registerSqliteFunctions(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
@@ -226,11 +227,13 @@ void registerSqliteFunctions(const QSqlDatabase &db)
 
 void createSchema(const QSqlDatabase &db)
 {
-    const QString schema = readResource(
+    const QString schema = readSqlResource(
         Sql::isPostgres(db) ? QStringLiteral("schema-postgresql.sql") : QStringLiteral("schema-sqlite.sql"));
     WriteTransaction tx(db);
-    runScript(db, schema);
-    runScript(db, readResource(QStringLiteral("seed.sql")));
+    runSqlScript(db, schema);
+    runSqlScript(db, readSqlResource(QStringLiteral("seed.sql")));
+    // The schema files are of a fixed version; the steps after it follow.
+    upgradeSchema(db);
     tx.commit();
 }
 
@@ -253,10 +256,24 @@ void createEmbeddedDatabase(const QString &path)
     const QString tempPath = temp.fileName();
     temp.close();
 
-    const QString connection = QStringLiteral("newdb-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    onPrivateConnection(tempPath, [](const QSqlDatabase &db) {
+        configureConnection(db);
+        createSchema(db);
+    });
+    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!QFile::rename(tempPath, target.absoluteFilePath())) {
+        QFile::remove(tempPath);
+        throw DbError(QStringLiteral("Cannot name the new database %1.")
+                          .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+    }
+}
+
+void onPrivateConnection(const QString &path, const std::function<void(const QSqlDatabase &)> &work)
+{
+    const QString connection = QStringLiteral("private-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(tempPath);
+        db.setDatabaseName(path);
         auto cleanUp = [&] {
             db.close();
             db = QSqlDatabase();
@@ -265,18 +282,11 @@ void createEmbeddedDatabase(const QString &path)
         try {
             if (!db.open())
                 throw DbError::fromDatabase(db);
-            configureConnection(db);
-            createSchema(db);
+            work(db);
         } catch (...) {
             cleanUp();
             throw;
         }
         cleanUp();
-    }
-    QFile::setPermissions(tempPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (!QFile::rename(tempPath, target.absoluteFilePath())) {
-        QFile::remove(tempPath);
-        throw DbError(QStringLiteral("Cannot name the new database %1.")
-                          .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     }
 }

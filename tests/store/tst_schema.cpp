@@ -1,6 +1,7 @@
 #include "Dialects.h"
 
 #include "DbError.h"
+#include "Migrations.h"
 #include "Schema.h"
 #include "Sql.h"
 #include "WriteTransaction.h"
@@ -137,8 +138,9 @@ void tst_Schema::seedRows_data()
         row << "SELECT CardType || ' ' || CardSn FROM AllCardSn ORDER BY CardType"
             << QStringList { "1 0", "2 0", "3 0", "4 0", "5 0", "6 0", "7 0", "9 0", "13 0" };
     });
-    m_dialects->newRows(
-        "schema version", [](QTestData &row) { row << "SELECT Version FROM SchemaVersion" << QStringList { "1" }; });
+    m_dialects->newRows("schema version", [](QTestData &row) {
+        row << "SELECT Version FROM SchemaVersion" << QStringList { QString::number(CurrentSchemaVersion) };
+    });
     m_dialects->newRows("no operators, rooms or groups", [](QTestData &row) {
         row << "SELECT (SELECT count(*) FROM Operator) + (SELECT count(*) FROM RoomInfo) + (SELECT count(*) FROM "
                "Groups)"
@@ -503,7 +505,7 @@ void tst_Schema::newDatabaseFile()
         QVERIFY(db.open());
         QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Version FROM SchemaVersion"));
         QVERIFY(query.next());
-        QCOMPARE(query.value(0).toInt(), 1);
+        QCOMPARE(query.value(0).toInt(), CurrentSchemaVersion);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("made"));
 
