@@ -70,7 +70,7 @@ private:
 } // namespace
 
 RoomInfoQuery::RoomInfoQuery(QObject *parent, const QSqlDatabase &db)
-    : QSqlTableModel(parent, db)
+    : StoredText::TableModel(parent, db)
 {
     setObjectName(QStringLiteral("RoomInfo_ado"));
     setEditStrategy(QSqlTableModel::OnManualSubmit);
