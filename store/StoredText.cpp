@@ -99,19 +99,26 @@ QString fromUtf8(const char *text, int size)
     return decodeKeepingMark(text, size);
 }
 
-QVariant TableModel::data(const QModelIndex &index, int role) const
+QVariant cell(const QSqlQueryModel &model, const QModelIndex &index, const QVariant &shown)
 {
-    const QVariant shown = QSqlTableModel::data(index, role);
-    if ((role != Qt::DisplayRole && role != Qt::EditRole) || shown.metaType().id() != QMetaType::QString
-        || isDirty(index) || !database().driver() || database().driver()->dbmsType() != QSqlDriver::PostgreSQL)
+    if (shown.metaType().id() != QMetaType::QString || shown.isNull())
         return shown;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
-    QSqlQuery rows = query();
+    QSqlQuery rows = model.query();
     QT_WARNING_POP
-    if (!rows.seek(index.row()))
+    if (!rows.driver() || rows.driver()->dbmsType() != QSqlDriver::PostgreSQL || !rows.seek(index.row()))
         return shown;
     return value(rows, index.column());
+}
+
+QVariant TableModel::data(const QModelIndex &index, int role) const
+{
+    const QVariant shown = QSqlTableModel::data(index, role);
+    // A row being edited shows what the operator put there.
+    if ((role != Qt::DisplayRole && role != Qt::EditRole) || isDirty(index))
+        return shown;
+    return cell(*this, index, shown);
 }
 
 bool TableModel::insertRowIntoTable(const QSqlRecord &values)

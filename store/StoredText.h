@@ -40,6 +40,9 @@ QVariant value(const QSqlQuery &query, int column);
 // A text SQLite hands out as UTF-8, with a leading U+FEFF kept.
 QString fromUtf8(const char *text, int size);
 
+// A cell of a query model's rows as it is stored; shown is what the model gave.
+QVariant cell(const QSqlQueryModel &model, const QModelIndex &index, const QVariant &shown);
+
 // A table object whose rows are stored and shown exactly as typed.
 class TableModel : public QSqlTableModel {
     Q_OBJECT
