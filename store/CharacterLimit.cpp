@@ -57,3 +57,9 @@ void limitCharacters(QLineEdit *edit, int maximum)
 {
     edit->setValidator(new CharacterLimit(maximum, edit));
 }
+
+int characterLimit(const QLineEdit *edit)
+{
+    const auto *limit = qobject_cast<const CharacterLimit *>(edit->validator());
+    return limit ? limit->maximum() : 0;
+}

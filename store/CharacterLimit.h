@@ -15,6 +15,7 @@ public:
     CharacterLimit(int maximum, QObject *parent);
 
     State validate(QString &input, int &pos) const override;
+    int maximum() const { return m_maximum; }
 
     // Characters of text, a surrogate pair counted once.
     static int count(QStringView text);
@@ -25,3 +26,5 @@ private:
 
 // Limits edit to maximum characters.
 void limitCharacters(QLineEdit *edit, int maximum);
+// The limit of edit in characters; 0 without one.
+int characterLimit(const QLineEdit *edit);

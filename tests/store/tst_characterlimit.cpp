@@ -65,7 +65,9 @@ void tst_CharacterLimit::keepsWholeCharacters()
 void tst_CharacterLimit::typingStopsAtTheLimit()
 {
     QLineEdit edit;
+    QCOMPARE(characterLimit(&edit), 0);
     limitCharacters(&edit, 8);
+    QCOMPARE(characterLimit(&edit), 8);
     QTest::keyClicks(&edit, QStringLiteral("abcdefghij"));
     QCOMPARE(edit.text(), QStringLiteral("abcdefgh"));
     QCOMPARE(CharacterLimit::count(QString::fromUtf8("🙂a𠀀")), 3);
