@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <sqlite3.h>
 
@@ -73,7 +74,7 @@ QList<BoardItem> readBoardFromFile(sqlite3 *handle, const QString &sql, const QL
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         const auto *roomStr = reinterpret_cast<const char *>(sqlite3_column_text(raw, RoomStrColumn));
-        const QString room = QString::fromUtf8(roomStr, sqlite3_column_bytes(raw, RoomStrColumn));
+        const QString room = StoredText::fromUtf8(roomStr, sqlite3_column_bytes(raw, RoomStrColumn));
         const int stateId
             = sqlite3_column_type(raw, RoomStateIdColumn) == SQLITE_NULL ? -1 : sqlite3_column_int(raw, RoomStateIdColumn);
         const bool live = sqlite3_column_type(raw, GuestInTimeColumn) != SQLITE_NULL;
@@ -103,8 +104,8 @@ QList<BoardItem> readBoard(const QSqlDatabase &db, const BoardFilter &filter)
     while (query.next()) {
         const QVariant stateId = query.value(RoomStateIdColumn);
         const bool live = !query.value(GuestInTimeColumn).isNull();
-        items.append(BoardItem {
-            query.value(RoomStrColumn).toString(), boardImageIndex(stateId.isNull() ? -1 : stateId.toInt(), live) });
+        items.append(BoardItem { StoredText::value(query, RoomStrColumn).toString(),
+            boardImageIndex(stateId.isNull() ? -1 : stateId.toInt(), live) });
     }
     query.finish();
     return items;

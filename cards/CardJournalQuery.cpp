@@ -1,6 +1,7 @@
 #include "CardJournalQuery.h"
 
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <QTime>
 
@@ -32,7 +33,7 @@ QStringList cardTypeTitles(const QSqlDatabase &db)
     QSqlQuery query = Sql::exec(db, QStringLiteral("select C_Title from CardType ORDER BY ID"));
     QStringList titles;
     while (query.next())
-        titles << query.value(0).toString();
+        titles << StoredText::value(query, 0).toString();
     return titles;
 }
 

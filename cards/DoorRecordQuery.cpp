@@ -1,6 +1,7 @@
 #include "DoorRecordQuery.h"
 
 #include "Sql.h"
+#include "StoredText.h"
 
 namespace DoorRecords {
 
@@ -14,13 +15,13 @@ QList<DoorRecordRow> find(const QString &roomStr, const QSqlDatabase &db)
     while (query.next()) {
         DoorRecordRow row;
         row.recId = query.value(0).toLongLong();
-        row.roomStr = query.value(1).toString();
-        row.rom = query.value(2).toString();
+        row.roomStr = StoredText::value(query, 1).toString();
+        row.rom = StoredText::value(query, 2).toString();
         row.openTime = Sql::readDateTime(query.value(3));
         row.cardType = query.value(4).toInt();
-        row.cardTypeStr = query.value(5).toString();
-        row.cardHolderStr = query.value(6).toString();
-        row.makeName = query.value(7).toString();
+        row.cardTypeStr = StoredText::value(query, 5).toString();
+        row.cardHolderStr = StoredText::value(query, 6).toString();
+        row.makeName = StoredText::value(query, 7).toString();
         rows.append(row);
     }
     return rows;

@@ -4,6 +4,7 @@
 #include "OpenDoorRecord_Form.h"
 #include "ReadDataCard_Form.h"
 #include "Sql.h"
+#include "StoredText.h"
 #include "WindowRegistry.h"
 #include "WriteTransaction.h"
 
@@ -67,10 +68,10 @@ void browserWithRows(QDialog *window, const std::function<void(const QString &)>
     QSqlQuery stored = Sql::exec(db, QStringLiteral("Select RoomStr From OpenDoorRecord Order By RecID"));
     QString roomStr;
     if (stored.next()) {
-        roomStr = stored.value(0).toString();
+        roomStr = StoredText::value(stored, 0).toString();
     } else {
         QSqlQuery room = Sql::exec(db, QStringLiteral("Select RoomStr From RoomInfo Order By RoomStr"));
-        roomStr = room.next() ? room.value(0).toString() : QStringLiteral("8101");
+        roomStr = room.next() ? StoredText::value(room, 0).toString() : QStringLiteral("8101");
         const char *holders[] = { "张三", "李四", "王五", "None" };
         for (int i = 0; i < 8; ++i) {
             Sql::exec(db,

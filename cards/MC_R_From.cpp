@@ -6,6 +6,7 @@
 #include "Prompts.h"
 #include "Settings.h"
 #include "Sql.h"
+#include "StoredText.h"
 #include "TarvaneApplication.h"
 #include "TLanguage.h"
 #include "Translation.h"
@@ -44,7 +45,7 @@ QVariant CardJournalModel::data(const QModelIndex &index, int role) const
 {
     const QVariant value = QSqlQueryModel::data(index, role);
     if (role != Qt::DisplayRole || !isDateTimeColumn(index.column()) || value.isNull())
-        return value;
+        return StoredText::cell(*this, index, value);
     const QDateTime dateTime = Sql::readDateTime(value);
     return dateTime.isValid() ? QVariant(dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : value;
 }

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CardOperations.h"
+#include "CharacterLimit.h"
 #include "Clock.h"
 #include "Prompts.h"
 #include "Settings.h"
@@ -125,7 +126,7 @@ QWidget *TMakeCard_Form::buildPage(const SpecialCardKind &kind)
 
     if (kind.page == TimeCardPage) {
         page.holder = named<QLineEdit>(QStringLiteral("E_H_Time"), sheet);
-        page.holder->setMaxLength(20);
+        limitCharacters(page.holder, 20);
         grid->addWidget(label(QStringLiteral("Label_H_Time"), "持 卡 人：", sheet), row, 0, Qt::AlignRight);
         grid->addWidget(page.holder, row++, 1, 1, 2);
         TimeCardDt_DTP = datePicker(QStringLiteral("TimeCardDt_DTP"), 0, sheet);
@@ -136,7 +137,7 @@ QWidget *TMakeCard_Form::buildPage(const SpecialCardKind &kind)
     } else {
         page.holder = named<QLineEdit>(QStringLiteral("E_H_") + suffix, sheet);
         if (kind.page != 8) // the stop card's holder has no limit
-            page.holder->setMaxLength(20);
+            limitCharacters(page.holder, 20);
         grid->addWidget(label(QStringLiteral("Label_H_") + suffix, "持卡人：", sheet), row, 0, Qt::AlignRight);
         grid->addWidget(page.holder, row++, 1, 1, 2);
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Sql.h"
+#include "StoredText.h"
 #include "WriteTransaction.h"
 
 #include <QSqlQuery>
@@ -12,7 +13,7 @@ QList<LiveStay> loadLiveStays(const QSqlDatabase &db)
         = Sql::exec(db, QStringLiteral("SELECT ID, RoomStr FROM GuestInRecord WHERE enOverride = 0 ORDER BY ID"));
     QList<LiveStay> stays;
     while (query.next())
-        stays.append({ query.value(0).toLongLong(), query.value(1).toString() });
+        stays.append({ query.value(0).toLongLong(), StoredText::value(query, 1).toString() });
     return stays;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CardOperations.h"
+#include "CharacterLimit.h"
 #include "CheckIn.h"
 #include "CheckInKeys.h"
 #include "Clock.h"
@@ -42,7 +43,7 @@ QLineEdit *textBox(QWidget *parent, const char *name, int maxLength)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0)
-        edit->setMaxLength(maxLength);
+        limitCharacters(edit, maxLength);
     return edit;
 }
 

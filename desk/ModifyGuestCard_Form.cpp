@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CardOperations.h"
+#include "CharacterLimit.h"
 #include "Clock.h"
 #include "Encoder.h"
 #include "Extension.h"
@@ -97,10 +98,10 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     ET_GQI_Dtp = timePicker(stayGroup, "ET_GQI_Dtp");
     E_H_GQI = new QLineEdit(stayGroup);
     E_H_GQI->setObjectName(QStringLiteral("E_H_GQI"));
-    E_H_GQI->setMaxLength(20);
+    limitCharacters(E_H_GQI, 20);
     GuestCode_Edit = new QLineEdit(QStringLiteral("1"), stayGroup);
     GuestCode_Edit->setObjectName(QStringLiteral("GuestCode_Edit"));
-    GuestCode_Edit->setMaxLength(20);
+    limitCharacters(GuestCode_Edit, 20);
     auto *stay = new QGridLayout(stayGroup);
     stay->addWidget(fieldLabel(stayGroup, "Days_Label", "入住天数："), 0, 0);
     stay->addWidget(Days_Edit, 0, 1);

@@ -1,6 +1,7 @@
 #include "RoomListQuery.h"
 
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -38,18 +39,18 @@ std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDa
     while (query.next()) {
         RoomListRow row;
         row.room = query.value(0).toInt();
-        row.roomStr = query.value(1).toString();
+        row.roomStr = StoredText::value(query, 1).toString();
         row.building = query.value(2).toInt();
         row.floor = query.value(3).toInt();
         row.district = query.value(4).toInt();
-        row.roomState = query.value(5).toString();
+        row.roomState = StoredText::value(query, 5).toString();
         row.guestLeaveTime = Sql::readDateTime(query.value(6));
         row.leaveTime = Sql::readDateTime(query.value(7));
-        row.guestName = query.value(8).toString();
-        row.guestId = query.value(9).toString();
+        row.guestName = StoredText::value(query, 8).toString();
+        row.guestId = StoredText::value(query, 9).toString();
         row.inputTime = Sql::readDateTime(query.value(10));
-        row.inputUser = query.value(11).toString();
-        row.rom = query.value(12).toString();
+        row.inputUser = StoredText::value(query, 11).toString();
+        row.rom = StoredText::value(query, 12).toString();
         row.guestInTime = Sql::readDateTime(query.value(13));
         rows.push_back(row);
     }

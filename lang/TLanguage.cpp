@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "PublishedProperties.h"
 #include "Sql.h"
+#include "StoredText.h"
 #include "WriteTransaction.h"
 
 #include <QDir>
@@ -161,7 +162,7 @@ void TLanguage::ApplyLanguage()
     QSqlQuery dialogs = Sql::exec(
         db, QStringLiteral("Select MessageStr From Dialog_Table") + selection + QStringLiteral(" order by ID"), key);
     while (dialogs.next())
-        messages = splitLines(dialogs.value(0).toString());
+        messages = splitLines(StoredText::value(dialogs, 0).toString());
 
     QList<std::pair<QString, QString>> rows;
     QSqlQuery components = Sql::exec(db,
@@ -169,7 +170,7 @@ void TLanguage::ApplyLanguage()
             + QStringLiteral(" order by ID"),
         key);
     while (components.next())
-        rows.append({ components.value(0).toString(), components.value(1).toString() });
+        rows.append({ StoredText::value(components, 0).toString(), StoredText::value(components, 1).toString() });
 
     if (messages)
         m_variable = *messages;
@@ -196,7 +197,7 @@ QString TLanguage::DialogTitle(int d)
     QSqlQuery query = Sql::exec(m_db,
         QStringLiteral("Select Title from Dialog_Table") + selection + QStringLiteral(" and DialogID=? order by ID"),
         { appName(), formName(), m_languageId, d });
-    return query.next() ? query.value(0).toString() : QString();
+    return query.next() ? StoredText::value(query, 0).toString() : QString();
 }
 
 void TLanguage::CaptureForm()
@@ -243,8 +244,7 @@ void TLanguage::CaptureForm()
         insert.bindValue(3, m_languageId);
         insert.bindValue(4, row.className);
         insert.bindValue(5, row.text);
-        if (!insert.exec())
-            throw DbError::fromQuery(insert);
+        Sql::exec(insert);
     }
     tx.commit();
 }

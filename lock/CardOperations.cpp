@@ -8,6 +8,7 @@
 #include "Prompts.h"
 #include "Settings.h"
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -108,7 +109,7 @@ int OverrideStaysOfCard(const int16_t *cardNo4, const std::optional<QString> &ro
         keys);
     QStringList rooms;
     while (stays.next())
-        rooms << stays.value(0).toString();
+        rooms << StoredText::value(stays, 0).toString();
     stays.finish();
     if (rooms.isEmpty())
         return 0;
@@ -134,7 +135,7 @@ std::optional<QString> firstText(const QSqlDatabase &db, const QString &sql, con
     QSqlQuery query = Sql::exec(db, sql, values);
     if (!query.next())
         return std::nullopt;
-    return query.value(0).isNull() ? QString(QLatin1String("")) : query.value(0).toString();
+    return query.value(0).isNull() ? QString(QLatin1String("")) : StoredText::value(query, 0).toString();
 }
 
 } // namespace
@@ -182,7 +183,8 @@ CardJournalLookup::Names CardJournalLookup::operator()(int cardType, const QStri
     Names names { QStringLiteral("None"), QStringLiteral("None") };
     if (m_query.next()) {
         const auto text = [&](int column) {
-            return m_query.value(column).isNull() ? QString(QLatin1String("")) : m_query.value(column).toString();
+            return m_query.value(column).isNull() ? QString(QLatin1String(""))
+                                                  : StoredText::value(m_query, column).toString();
         };
         names = { text(0), text(1) };
     }

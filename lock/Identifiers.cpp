@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Settings.h"
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <QSqlQuery>
 
@@ -185,7 +186,7 @@ RoomNames roomNamesOf(QSqlQuery &query)
 {
     RoomNames names;
     if (query.next())
-        names = { query.value(0).toString(), query.value(1).toString() };
+        names = { StoredText::value(query, 0).toString(), StoredText::value(query, 1).toString() };
     query.finish();
     return names;
 }

@@ -3,15 +3,31 @@
 #include "DbError.h"
 #include "Identifiers.h"
 #include "Sql.h"
+#include "StoredText.h"
 #include "WriteTransaction.h"
 
 #include <QLocale>
+
+#include <cmath>
 
 ConversionError::ConversionError(const QString &text)
     : std::runtime_error(text.toStdString())
     , m_text(text)
 {
 }
+
+namespace {
+// The setup windows' messages for a typed number that is none.
+ConversionError notInteger(const QString &text)
+{
+    return ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+ConversionError notFloat(const QString &text)
+{
+    return ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+}
+} // namespace
 
 namespace TypedNumber {
 
@@ -30,7 +46,7 @@ int toInteger(const QString &text)
     bool ok = false;
     const int value = plainC().toInt(text, &ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw notInteger(text);
     return value;
 }
 
@@ -39,7 +55,7 @@ double toFloat(const QString &text)
     bool ok = false;
     const double value = plainC().toDouble(text, &ok);
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw notFloat(text);
     return value;
 }
 
@@ -51,14 +67,22 @@ QVariant sizeValue(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return TypedNumber::toInteger(text);
+    const int beds = TypedNumber::toInteger(text);
+    if (beds < 0)
+        throw notInteger(text);
+    return beds;
 }
 
 QVariant pieceValue(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    return TypedNumber::toFloat(text);
+    const double price = TypedNumber::toFloat(text);
+    // "NaN", "INF", a negative price and one the server's column cannot hold
+    // (to the cent) are no prices on either database.
+    if (!std::isfinite(price) || price < 0 || std::round(price * 100) > MaxPieceCents)
+        throw notFloat(text);
+    return price + 0.0; // no "-0"
 }
 
 } // namespace RoomTypes
@@ -144,7 +168,7 @@ QStringList roomTypeTitles(const QSqlDatabase &db)
     QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Title FROM RoomType ORDER BY ID"));
     QStringList titles;
     while (query.next())
-        titles << query.value(0).toString();
+        titles << StoredText::value(query, 0).toString();
     return titles;
 }
 

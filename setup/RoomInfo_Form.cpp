@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "BitmapIcon.h"
+#include "CharacterLimit.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "HotelSetup.h"
@@ -70,7 +71,7 @@ private:
 } // namespace
 
 RoomInfoQuery::RoomInfoQuery(QObject *parent, const QSqlDatabase &db)
-    : QSqlTableModel(parent, db)
+    : StoredText::TableModel(parent, db)
 {
     setObjectName(QStringLiteral("RoomInfo_ado"));
     setEditStrategy(QSqlTableModel::OnManualSubmit);
@@ -121,8 +122,8 @@ TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
     Label2 = named<QLabel>("Label2", QString::fromUtf8("楼层："), this);
     Building_Edit = named<QLineEdit>("Building_Edit", this);
     Floor_Edit = named<QLineEdit>("Floor_Edit", this);
-    Building_Edit->setMaxLength(2);
-    Floor_Edit->setMaxLength(2);
+    limitCharacters(Building_Edit, 2);
+    limitCharacters(Floor_Edit, 2);
     GenRoomNumber_Bt = button("GenRoomNumber_Bt", "生成房间号", this);
     GenRoomNumber_Bt->setEnabled(false);
     RoomInfo_Dbg = named<QTableView>("RoomInfo_Dbg", this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RoomNumbering.h"
+#include "StoredText.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -15,7 +16,7 @@ class QTableView;
 // The rooms of the hotel as the rooms window shows them, in building, floor
 // and room order. Only the door-plate and the room type are edited here, and
 // the door-plate only while the window allows it.
-class RoomInfoQuery : public QSqlTableModel {
+class RoomInfoQuery : public StoredText::TableModel {
     Q_OBJECT
 public:
     RoomInfoQuery(QObject *parent, const QSqlDatabase &db);

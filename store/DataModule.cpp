@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Prompts.h"
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -155,7 +156,7 @@ struct Tdm::Tables {
     QSqlTableModel *make(const QString &table, bool select)
     {
         const QSqlDatabase db = owner->conn();
-        auto *model = new QSqlTableModel(owner, db);
+        auto *model = new StoredText::TableModel(owner, db);
         model->setEditStrategy(QSqlTableModel::OnManualSubmit);
         model->setTable(Sql::isPostgres(db) ? table.toLower() : table);
         if (model->lastError().isValid() || model->record().isEmpty()) {
@@ -307,7 +308,7 @@ QStringList Tdm::GetDataTypeItems(int kind)
     QSqlQuery query = Sql::exec(conn(), sql);
     QStringList items;
     while (query.next())
-        items << query.value(0).toString();
+        items << StoredText::value(query, 0).toString();
     return items;
 }
 

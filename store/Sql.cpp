@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "ServerSession.h"
+#include "StoredText.h"
 #include "WriteTransaction.h"
 
 #include <QHash>
@@ -76,6 +77,7 @@ void exec(QSqlQuery &query, const QVariantList &values)
 {
     for (const QVariant &v : values)
         query.addBindValue(v);
+    const StoredText::ExactBinding exact(query);
     if (!query.exec()) {
         if (query.driver() && query.driver()->dbmsType() == QSqlDriver::PostgreSQL)
             WriteTransaction::noteRefusal(query.driver());

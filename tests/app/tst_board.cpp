@@ -16,6 +16,7 @@ private Q_SLOTS:
     void readBoard_rows();
     void readBoard_filters();
     void readBoard_refused();
+    void readBoard_keepsLeadingMark();
 };
 
 void TestBoard::imageIndex_data()
@@ -92,6 +93,24 @@ void TestBoard::readBoard_rows()
         }
         QCOMPARE(shown, (QStringList { "101", "102", "103", "103", "104", "201", "贵宾301" }));
         QCOMPARE(images, (QList<int> { 0, 1, 2, 2, 3, 0, 3 }));
+    }
+}
+
+// A door-plate with an invisible mark in front is shown as stored, so the
+// board hands the check-in that room and not the one without the mark.
+void TestBoard::readBoard_keepsLeadingMark()
+{
+    const QString marked = QString(QChar(0xFEFF)) + QStringLiteral("101");
+    for (const bool postgres : { false, true }) {
+        HotelFixture hotel(postgres);
+        if (!hotel.isOpen())
+            continue;
+        hotel.addRoom(QStringLiteral("101"), 1, 1, 1, 0);
+        hotel.addRoom(marked, 1, 1, 2, 0);
+        QStringList shown;
+        for (const BoardItem &item : readBoard(hotel.db(), {}))
+            shown << item.roomStr;
+        QCOMPARE(shown, (QStringList { QStringLiteral("101"), marked }));
     }
 }
 

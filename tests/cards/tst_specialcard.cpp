@@ -3,6 +3,7 @@
 // choices, times and guard against a second write.
 #include "AppState.h"
 #include "CardsWindows.h"
+#include "CharacterLimit.h"
 #include "Clock.h"
 #include "Connection.h"
 #include "DbError.h"
@@ -363,7 +364,7 @@ void TestSpecialCard::opensOnTheMenusPage()
     QCOMPARE(child<QDateEdit>(form, "ED_Floor_Dtp")->date(), OpeningMoment.date().addDays(1));
     QCOMPARE(child<QTimeEdit>(form, "ET_Lost_Dtp")->time(), QTime(12, 0));
     QCOMPARE(form->TimeCardDt_DTP->date(), OpeningMoment.date());
-    QCOMPARE(child<QLineEdit>(form, "E_H_Floor")->maxLength(), 20);
+    QCOMPARE(characterLimit(child<QLineEdit>(form, "E_H_Floor")), 20);
     QVERIFY(child<QLineEdit>(form, "E_H_Lost")->maxLength() > 20);
 
     // Lists hold every building's floors and open unselected.

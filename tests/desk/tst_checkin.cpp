@@ -7,6 +7,7 @@
 #include "GuestQuickIn_Form.h"
 #include "Identifiers.h"
 #include "ScriptedPrompts.h"
+#include "StoredText.h"
 #include "TarvaneApplication.h"
 #include "WindowRegistry.h"
 
@@ -435,6 +436,45 @@ private Q_SLOTS:
         RoomsChanged = false;
         QTest::mouseClick(m_form->Confirm_Bt, Qt::LeftButton);
         QCOMPARE(m_desk->journalRows(), 2);
+    }
+
+    // What the operator typed comes back as typed: a door-plate with an
+    // invisible mark in front is a room of its own, and a name of characters
+    // outside the basic plane fills its box whole.
+    void typedTextsComeBackWhole_data()
+    {
+        addDialectColumn();
+        addDialectRow("sqlite", false);
+        addDialectRow("postgres", true);
+    }
+    void typedTextsComeBackWhole()
+    {
+        QFETCH(bool, postgres);
+        m_desk.reset();
+        m_desk = std::make_unique<DeskInHotel>(postgres);
+        const QString marked = QString(QChar(0xFEFF)) + QStringLiteral("1315");
+        m_desk->hotel.addRoom(QStringLiteral("1315"), 1, 3, 15);
+        m_desk->hotel.addRoom(marked, 1, 3, 16);
+        m_desk->sim->PutBlankCard();
+        open(marked);
+        const QString smile = QString::fromUtf8("🙂");
+        QTest::keyClicks(m_form->E_H_GQI, QString(19, QLatin1Char('x')));
+        m_form->E_H_GQI->insert(smile + smile);
+        m_form->GuestCode_Edit->clear();
+        m_form->GuestCode_Edit->insert(QString::fromUtf8("𠀀").repeated(21));
+        QTest::mouseClick(m_form->Confirm_Bt, Qt::LeftButton);
+        QCOMPARE(m_form->Prompt_Label->text(), QString::fromUtf8("操作成功！"));
+
+        QSqlQuery stay
+            = Sql::exec(m_desk->db(), QStringLiteral("SELECT RoomStr, GuestName, GuestID FROM GuestInRecord"));
+        QVERIFY(stay.next());
+        QCOMPARE(StoredText::value(stay, 0).toString(), marked);
+        QCOMPARE(StoredText::value(stay, 1).toString(), QString(19, QLatin1Char('x')) + smile);
+        QCOMPARE(StoredText::value(stay, 2).toString(), QString::fromUtf8("𠀀").repeated(20));
+        QVERIFY(!stay.next());
+        stay.finish();
+        QCOMPARE(m_desk->cardSn(QStringLiteral("1315")), 0);
+        QCOMPARE(m_desk->cardSn(marked), 1);
     }
 
     void toleranceShiftsCardAndStay()

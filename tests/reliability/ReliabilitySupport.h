@@ -5,6 +5,7 @@
 // race must leave intact.
 #include "HotelFixture.h"
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,7 +81,7 @@ inline QStringList testRooms(int count)
 inline QVariant scalarOf(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query = Sql::exec(db, sql);
-    return query.next() ? query.value(0) : QVariant();
+    return query.next() ? StoredText::value(query, 0) : QVariant();
 }
 
 // Guest cards of each room: journal rows, distinct numbers, the counter, and

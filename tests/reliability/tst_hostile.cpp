@@ -14,6 +14,8 @@
 #include "WriteTransaction.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlTableModel>
 #include <QTest>
 
@@ -42,7 +44,28 @@ QStringList hostileTexts()
         QStringLiteral("[Client Config]"),
         QStringLiteral("; x=1"),
         QStringLiteral("x\r\nDbPath=/tmp/other.db"),
+        // A zero-width no-break space in front, which drivers take for a byte-order mark.
+        QString(QChar(0xFEFF)) + QStringLiteral("101"),
     };
+}
+
+// The public list of naughty strings kept beside this test, once each and
+// without the empty one. A normal run takes every tenth and each one with a
+// leading mark or a character outside the basic plane; a full run takes all.
+QStringList corpusTexts()
+{
+    QFile file(QFINDTESTDATA("corpus/blns.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList texts;
+    const QJsonArray all = QJsonDocument::fromJson(file.readAll()).array();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QString text = all.at(i).toString();
+        const bool telling = text.startsWith(QChar(0xFEFF)) || text.size() != text.toUcs4().size();
+        if (!text.isEmpty() && !texts.contains(text) && (fullRun() || i % 10 == 0 || telling))
+            texts << text;
+    }
+    return texts;
 }
 
 // The change-password window's new-password edits hold at most this many characters.
@@ -62,7 +85,7 @@ QMap<QString, int> tableCounts(const QSqlDatabase &db)
 QString stored(const QSqlDatabase &db, const QString &sql, const QVariant &key)
 {
     QSqlQuery query = Sql::exec(db, sql, { key });
-    return query.next() ? query.value(0).toString() : QStringLiteral("<no row>");
+    return query.next() ? StoredText::value(query, 0).toString() : QStringLiteral("<no row>");
 }
 
 // The login takes exactly the password, and not the same one with its last
@@ -142,7 +165,12 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
     void texts_data();
     void texts();
+    void corpus_data() { texts_data(); }
+    void corpus();
     void csv_defusesFormulaStarts();
+
+private:
+    void runThrough(const QStringList &texts, bool withPasswords);
 };
 
 void TestHostile::texts_data()
@@ -153,6 +181,19 @@ void TestHostile::texts_data()
 }
 
 void TestHostile::texts()
+{
+    runThrough(hostileTexts(), true);
+}
+
+void TestHostile::corpus()
+{
+    const QStringList texts = corpusTexts();
+    QVERIFY(texts.size() > 40);
+    // Passwords are hashed, a tenth of a second each: the short list tries them.
+    runThrough(texts, false);
+}
+
+void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
 {
     QFETCH(bool, postgres);
     HotelFixture hotel(postgres);
@@ -169,8 +210,9 @@ void TestHostile::texts()
     const OperatorAdmin operators(db);
     int tried = 0;
     int district = 10;
+    QSet<QString> logins;
     int roomNumber = 0;
-    for (const QString &text : hostileTexts()) {
+    for (const QString &text : texts) {
         const QMap<QString, int> before = tableCounts(db);
 
         // Check-in: the guest's name and papers.
@@ -185,23 +227,28 @@ void TestHostile::texts()
         QSqlQuery stay = Sql::exec(db, QStringLiteral("SELECT GuestName, GuestID FROM GuestInRecord ORDER BY ID DESC"));
         QVERIFY(stay.next());
         // A name that is only blanks is stored as no name; any other exactly as typed.
-        QCOMPARE(stay.value(0).toString(), text.trimmed().isEmpty() ? QString() : text);
-        QCOMPARE(stay.value(1).toString(), text);
+        QCOMPARE(StoredText::value(stay, 0).toString(), text.trimmed().isEmpty() ? QString() : text);
+        QCOMPARE(StoredText::value(stay, 1).toString(), text);
         stay.finish();
 
-        // Operators: login and full name; the login then finds its row.
+        // Operators: login and full name; the login then finds its row. A
+        // login that differs from an earlier one in case only is taken.
         const NewOperator op { text, text, {} };
-        QCOMPARE(operators.add(op), OperatorAdmin::AddResult::Added);
-        QCOMPARE(stored(db, QStringLiteral("SELECT StafferName FROM Operator WHERE Staffer = ?"), text), text);
-        QVERIFY(findOperator(db, text));
-        QVERIFY(findOperator(db, text)->pass.isEmpty()); // no password yet
+        const bool taken = logins.contains(text.toLower());
+        logins.insert(text.toLower());
+        QCOMPARE(operators.add(op), taken ? OperatorAdmin::AddResult::NameTaken : OperatorAdmin::AddResult::Added);
+        if (!taken) {
+            QCOMPARE(stored(db, QStringLiteral("SELECT StafferName FROM Operator WHERE Staffer = ?"), text), text);
+            QVERIFY(findOperator(db, text));
+            QVERIFY(findOperator(db, text)->pass.isEmpty()); // no password yet
+        }
 
         // Passwords: the first one as typed in the operators window, then a
         // change through the change-password window, whose new-password edits
         // hold eight characters. Outer blanks are no part of a password
         // anywhere. Only their hash reaches the database, so one database
         // kind is enough.
-        if (!postgres) {
+        if (!postgres && withPasswords) {
             const std::optional<OperatorRow> row = findOperator(db, text);
             QVERIFY(row);
             QVERIFY(operators.setFirstPassword(row->id, text));
@@ -220,12 +267,14 @@ void TestHostile::texts()
         addRoomType(text);
         QCOMPARE(scalarOf(db, QStringLiteral("SELECT Title FROM RoomType ORDER BY ID DESC")).toString(), text);
         QVERIFY(Rooms::roomTypeTitles(db).contains(text));
-        const Rooms::NewRoom room = Rooms::newRoom(QStringLiteral("02"), QStringLiteral("01"), ++roomNumber);
+        // Room numbers run from 1 to 99 on a floor.
+        const QString floor = QStringLiteral("%1").arg(1 + roomNumber / 99, 2, 10, QLatin1Char('0'));
+        const Rooms::NewRoom room = Rooms::newRoom(QStringLiteral("02"), floor, 1 + roomNumber++ % 99);
         QCOMPARE(Rooms::storeNew(db, room, text, text), QString());
         QCOMPARE(stored(db, QStringLiteral("SELECT RoomTypeStr FROM RoomInfo WHERE RoomStr = ?"), text), text);
         QCOMPARE(stored(db, QStringLiteral("SELECT SystemRoomStr FROM RoomInfo WHERE RoomStr = ?"), text),
             room.systemRoomStr);
-        const Rooms::NewRoom again = Rooms::newRoom(QStringLiteral("02"), QStringLiteral("02"), roomNumber);
+        const Rooms::NewRoom again = Rooms::newRoom(QStringLiteral("03"), floor, room.roomNumber);
         QCOMPARE(Rooms::storeNew(db, again, text, QString()), Rooms::duplicateMessage(text));
 
         // District notes.
@@ -243,7 +292,7 @@ void TestHostile::texts()
         QMap<QString, int> expected = before;
         expected[QStringLiteral("GuestInRecord")] += 1;
         expected[QStringLiteral("MakeCardRecord")] += 1;
-        expected[QStringLiteral("Operator")] += 1;
+        expected[QStringLiteral("Operator")] += taken ? 0 : 1;
         expected[QStringLiteral("District")] += 1;
         expected[QStringLiteral("RoomType")] += 1;
         expected[QStringLiteral("RoomInfo")] += 1;

@@ -105,6 +105,63 @@ private Q_SLOTS:
             QStringLiteral("'1,500' is not a valid floating point value"));
     }
 
+    // No price and no bed count outside what a room type can have, on either database.
+    void numbersOutsideTheirRangeAreRefused_data()
+    {
+        QTest::addColumn<bool>("isPrice");
+        QTest::addColumn<QString>("text");
+        for (const char *price : { "NaN", "nan", "INF", "-inf", "1e400", "-0.01", "100000000", "99999999.995" })
+            QTest::newRow(price) << true << QString::fromLatin1(price);
+        QTest::newRow("beds -1") << false << "-1";
+    }
+    void numbersOutsideTheirRangeAreRefused()
+    {
+        QFETCH(bool, isPrice);
+        QFETCH(QString, text);
+        try {
+            isPrice ? RoomTypes::pieceValue(text) : RoomTypes::sizeValue(text);
+            QFAIL("accepted");
+        } catch (const ConversionError &error) {
+            const char *message
+                = isPrice ? "'%1' is not a valid floating point value" : "'%1' is not a valid integer value";
+            QCOMPARE(error.text(), QString::fromLatin1(message).arg(text));
+        }
+    }
+
+    void priceLimitsThroughTheWindow_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("sqlite") << false;
+        QTest::newRow("postgresql") << true;
+    }
+    void priceLimitsThroughTheWindow()
+    {
+        QFETCH(bool, postgres);
+        m_hotel.reset();
+        m_hotel = std::make_unique<HotelFixture>(postgres);
+        if (!m_hotel->isOpen())
+            QSKIP("no PostgreSQL server configured");
+        auto form = makeForm();
+        click(form->Add_Bt);
+        form->RoomType_Edit->setText(u8("套房"));
+        form->MaxCounts_Edit->setText(QStringLiteral("0"));
+        for (const char *refused : { "NaN", "INF", "100000000" }) {
+            form->Price_Edit->setText(QString::fromLatin1(refused));
+            m_prompts->answerOk();
+            click(form->Save_Bt);
+            QCOMPARE(m_prompts->texts().last(),
+                QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(refused)));
+            QVERIFY(types().isEmpty());
+        }
+        form->Price_Edit->setText(QStringLiteral("99999999.99"));
+        click(form->Save_Bt);
+        QCOMPARE(m_prompts->texts().size(), 3);
+        QSqlQuery stored = Sql::exec(m_hotel->db(), QStringLiteral("SELECT Size, Piece FROM RoomType"));
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toInt(), 0);
+        QCOMPARE(stored.value(1).toDouble(), 99999999.99);
+    }
+
     void addsATypeWithTitleOnly()
     {
         auto form = makeForm();
