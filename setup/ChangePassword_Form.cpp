@@ -1,5 +1,6 @@
 #include "ChangePassword_Form.h"
 
+#include "CharacterLimit.h"
 #include "DataModule.h"
 #include "NamedWidgets.h"
 #include "PasswordChange.h"
@@ -33,7 +34,7 @@ QLineEdit *passwordEdit(const char *name, QWidget *parent)
 QLineEdit *newPasswordEdit(const char *name, QWidget *parent)
 {
     QLineEdit *edit = passwordEdit(name, parent);
-    edit->setMaxLength(8);
+    limitCharacters(edit, 8);
     return edit;
 }
 

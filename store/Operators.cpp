@@ -1,6 +1,7 @@
 #include "Operators.h"
 
 #include "Sql.h"
+#include "StoredText.h"
 
 #include <sodium.h>
 
@@ -35,8 +36,8 @@ std::optional<OperatorRow> findOperator(const QSqlDatabase &db, const QString &l
         return std::nullopt;
     OperatorRow row;
     row.id = query.value(0).toInt();
-    row.staffer = query.value(1).toString();
-    row.stafferName = query.value(2).toString();
+    row.staffer = StoredText::value(query, 1).toString();
+    row.stafferName = StoredText::value(query, 2).toString();
     row.pass = query.value(3).toString();
     row.branch = query.value(4).toString();
     row.groupId = query.value(5).isNull() ? 0 : query.value(5).toInt();

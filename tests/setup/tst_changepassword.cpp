@@ -1,4 +1,5 @@
 #include "ChangePassword_Form.h"
+#include "CharacterLimit.h"
 #include "Connection.h"
 #include "DataModule.h"
 #include "HotelFixture.h"
@@ -213,8 +214,8 @@ private Q_SLOTS:
         QTest::keyClicks(form->OldPassword_Edit, QStringLiteral("123456789"));
         QCOMPARE(form->OldPassword_Edit->text(), QStringLiteral("123456789"));
         QCOMPARE(form->OldPassword_Edit->displayText(), QStringLiteral("*********"));
-        QCOMPARE(form->NewPassword_Edit->maxLength(), 8);
-        QCOMPARE(form->RepeatNewPassword_Edit->maxLength(), 8);
+        QCOMPARE(characterLimit(form->NewPassword_Edit), 8);
+        QCOMPARE(characterLimit(form->RepeatNewPassword_Edit), 8);
         QTest::mouseClick(form->Ok_Bt, Qt::LeftButton);
         QVERIFY(!form->isFirstStage());
         QTest::keyClicks(form->NewPassword_Edit, QStringLiteral("123456789"));
