@@ -234,8 +234,7 @@ CaseResult checkInCase(OpenHotel &hotel, const QString &name, int repeats)
         });
     }
     CaseResult result = compare(name, ours, raw);
-    if (result.medianMs > 0)
-        result.perSecond = 1000.0 / result.medianMs;
+    setThroughput(result, raw);
     result.note = QStringLiteral("loss report applied; encoder simulator %1 ms of it").arg(encoderMedian, 0, 'f', 3);
     if (!raw.empty())
         result.note

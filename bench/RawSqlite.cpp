@@ -68,7 +68,7 @@ RawSqlite::RawSqlite(const QString &path)
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     check(m_db, opened, "open " + path.toStdString());
     exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA synchronous=FULL");
     sqlite3_busy_timeout(m_db, 5000);
     check(m_db,
         sqlite3_create_function_v2(
