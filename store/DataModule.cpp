@@ -1,10 +1,14 @@
 #include "DataModule.h"
 
+#include "Connection.h"
 #include "DbError.h"
 #include "Prompts.h"
+#include "ServerSession.h"
 #include "Sql.h"
+#include "WriteTransaction.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -183,6 +187,61 @@ struct Tdm::Tables {
         return slot;
     }
 
+    // The table objects made so far, each with its table and whether it is read whole.
+    struct Made {
+        QSqlTableModel *model;
+        QString name;
+        bool select;
+    };
+    QList<Made> made() const
+    {
+        QList<Made> list;
+        const Made all[] = { { operatorModel, QStringLiteral("Operator"), true },
+            { roomTypeModel, QStringLiteral("RoomType"), true },
+            { roomStateModel, QStringLiteral("RoomStateType"), true }, { groupsModel, QStringLiteral("Groups"), true },
+            { makeCardRecordModel, QStringLiteral("MakeCardRecord"), false } };
+        for (const Made &entry : all) {
+            if (entry.model)
+                list << entry;
+        }
+        return list;
+    }
+
+    // Before the lost session closes: unsaved edits are dropped and each
+    // object lets go of its statements, which named that session's.
+    void forgetSession()
+    {
+        for (DataSource *source : { operatorDs, roomTypeDs }) {
+            if (source)
+                source->cancel();
+        }
+        for (const Made &entry : made()) {
+            // The captions a window gave the columns (kept from the first try).
+            if (!savedHeaders.contains(entry.model)) {
+                QVariantList headers;
+                for (int column = 0; column < entry.model->columnCount(); ++column)
+                    headers << entry.model->headerData(column, Qt::Horizontal);
+                savedHeaders.insert(entry.model, headers);
+            }
+            entry.model->clear();
+        }
+    }
+
+    // On the new session: each object takes its table again and reads it.
+    void renewSession()
+    {
+        const bool server = Sql::isPostgres(owner->conn());
+        for (const Made &entry : made()) {
+            entry.model->setTable(server ? entry.name.toLower() : entry.name);
+            const QVariantList headers = savedHeaders.take(entry.model);
+            for (int column = 0; column < headers.size() && column < entry.model->columnCount(); ++column)
+                entry.model->setHeaderData(column, Qt::Horizontal, headers.at(column));
+            if (entry.select)
+                (void)entry.model->select();
+            fetchAll(entry.model);
+        }
+    }
+
     ~Tables()
     {
         delete operatorDs;
@@ -202,6 +261,7 @@ struct Tdm::Tables {
     QSqlTableModel *makeCardRecordModel = nullptr;
     DataSource *operatorDs = nullptr;
     DataSource *roomTypeDs = nullptr;
+    QHash<QSqlTableModel *, QVariantList> savedHeaders; // while the connection is lost
 };
 
 Tdm::Tdm()
@@ -326,7 +386,43 @@ void Tdm::notifyConnectionReopened()
 {
     m_tables = std::make_unique<Tables>(this);
     m_otherQuery.reset();
+    m_connectionLost = false;
     Q_EMIT connectionReopened();
+}
+
+bool Tdm::reopenIfLost()
+{
+    QSqlDatabase db = conn();
+    if (!Sql::isPostgres(db) || WriteTransaction::isActive(db))
+        return true;
+    if (!m_connectionLost) {
+        if (!ServerSession::connectionLost(db))
+            return true;
+        m_connectionLost = true;
+    }
+    Sql::forgetStatements(db);
+    m_otherQuery.reset();
+    m_tables->forgetSession();
+    db.close();
+    if (!db.open())
+        return false;
+    try {
+        configureConnection(db);
+    } catch (const DbError &) {
+        // Lost again at once: tried anew by the next operation.
+        db.close();
+        return false;
+    }
+    m_connectionLost = false;
+    m_tables->renewSession();
+    Q_EMIT connectionReopened();
+    return true;
+}
+
+void reopenLostConnection()
+{
+    if (s_instance)
+        s_instance->reopenIfLost();
 }
 
 Tdm &dm()
