@@ -187,58 +187,51 @@ struct Tdm::Tables {
         return slot;
     }
 
-    // The table objects made so far, each with its table and whether it is read whole.
-    struct Made {
-        QSqlTableModel *model;
-        QString name;
-        bool select;
-    };
-    QList<Made> made() const
+    QList<QSqlTableModel *> made() const
     {
-        QList<Made> list;
-        const Made all[] = { { operatorModel, QStringLiteral("Operator"), true },
-            { roomTypeModel, QStringLiteral("RoomType"), true },
-            { roomStateModel, QStringLiteral("RoomStateType"), true }, { groupsModel, QStringLiteral("Groups"), true },
-            { makeCardRecordModel, QStringLiteral("MakeCardRecord"), false } };
-        for (const Made &entry : all) {
-            if (entry.model)
-                list << entry;
+        QList<QSqlTableModel *> list;
+        for (QSqlTableModel *model :
+            { operatorModel, roomTypeModel, roomStateModel, groupsModel, makeCardRecordModel }) {
+            if (model)
+                list << model;
         }
         return list;
     }
 
     // Before the lost session closes: unsaved edits are dropped and each
-    // object lets go of its statements, which named that session's.
+    // object lets go of its statements, which named that session's. Its
+    // table and the captions a window gave the columns are kept (from the
+    // first try, when opening again fails).
     void forgetSession()
     {
         for (DataSource *source : { operatorDs, roomTypeDs }) {
             if (source)
                 source->cancel();
         }
-        for (const Made &entry : made()) {
-            // The captions a window gave the columns (kept from the first try).
-            if (!savedHeaders.contains(entry.model)) {
-                QVariantList headers;
-                for (int column = 0; column < entry.model->columnCount(); ++column)
-                    headers << entry.model->headerData(column, Qt::Horizontal);
-                savedHeaders.insert(entry.model, headers);
+        for (QSqlTableModel *model : made()) {
+            if (!kept.contains(model)) {
+                Kept &what = kept[model];
+                what.table = model->tableName();
+                for (int column = 0; column < model->columnCount(); ++column)
+                    what.headers << model->headerData(column, Qt::Horizontal);
             }
-            entry.model->clear();
+            model->clear();
         }
     }
 
-    // On the new session: each object takes its table again and reads it.
+    // On the new session: each object takes its table again and reads it
+    // (the journal's only receives rows).
     void renewSession()
     {
-        const bool server = Sql::isPostgres(owner->conn());
-        for (const Made &entry : made()) {
-            entry.model->setTable(server ? entry.name.toLower() : entry.name);
-            const QVariantList headers = savedHeaders.take(entry.model);
-            for (int column = 0; column < headers.size() && column < entry.model->columnCount(); ++column)
-                entry.model->setHeaderData(column, Qt::Horizontal, headers.at(column));
-            if (entry.select)
-                (void)entry.model->select();
-            fetchAll(entry.model);
+        for (QSqlTableModel *model : made()) {
+            const Kept what = kept.take(model);
+            model->setTable(what.table);
+            for (int column = 0; column < what.headers.size() && column < model->columnCount(); ++column)
+                model->setHeaderData(column, Qt::Horizontal, what.headers.at(column));
+            if (model != makeCardRecordModel) {
+                (void)model->select();
+                fetchAll(model);
+            }
         }
     }
 
@@ -261,7 +254,11 @@ struct Tdm::Tables {
     QSqlTableModel *makeCardRecordModel = nullptr;
     DataSource *operatorDs = nullptr;
     DataSource *roomTypeDs = nullptr;
-    QHash<QSqlTableModel *, QVariantList> savedHeaders; // while the connection is lost
+    struct Kept {
+        QString table;
+        QVariantList headers;
+    };
+    QHash<QSqlTableModel *, Kept> kept; // while the connection is lost
 };
 
 Tdm::Tdm()

@@ -15,8 +15,8 @@ void showError(const QString &text);
 // Shows the exception in flight (DbError, std::exception or anything else).
 void showCurrentException() noexcept;
 
-// What every operation does first: a server connection found lost by an
-// earlier statement is opened again (Tdm::reopenIfLost).
+// What every operation does first: a server connection found lost is opened
+// again (Tdm::reopenIfLost).
 void beginOperation();
 
 // Wraps a slot so that nothing it throws unwinds through Qt: the operation
