@@ -1,5 +1,7 @@
 #include "RawSqlite.h"
 
+#include "Connection.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -69,6 +71,7 @@ RawSqlite::RawSqlite(const QString &path)
     check(m_db, opened, "open " + path.toStdString());
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
+    exec(QByteArray("PRAGMA wal_autocheckpoint=" + QByteArray::number(WalCommitCheckpointPages)).constData());
     sqlite3_busy_timeout(m_db, 5000);
     check(m_db,
         sqlite3_create_function_v2(
