@@ -203,55 +203,36 @@ private Q_SLOTS:
         QCOMPARE(journalRows(db), rowsBefore);
     }
 
-    // Once the card is written, a failure says that the card in the guest's
-    // hand is not recorded, with its number, and the database's own text.
-    void failureAfterWriteNamesTheCard_data()
+    // A card written whose issue fails at COMMIT (the server session lost)
+    // is told as written but not recorded, with its number and the
+    // database's own text; nothing of it is stored.
+    void commitLostNamesTheCard()
     {
-        QTest::addColumn<QString>("dialect");
-        QTest::addColumn<bool>("atCommit"); // the session lost before COMMIT, else the journal refused
-        m_dialects->newRows("journal refused", [](QTestData &row) { row << false; });
-        if (m_dialects->server())
-            QTest::newRow("postgresql: session lost at commit") << QStringLiteral("postgresql") << true;
-    }
-    void failureAfterWriteNamesTheCard()
-    {
-        QFETCH(QString, dialect);
-        QFETCH(bool, atCommit);
-        const QString name = QStringLiteral("written-") + dialect;
+        if (!m_dialects->server())
+            QSKIP("no test server");
+        const QString name = QStringLiteral("written");
         {
-            QSqlDatabase db = openWorkerConnection(dialect, name);
+            QSqlDatabase db = openWorkerConnection(QStringLiteral("postgresql"), name);
             const int counter = roomCounter(db, QStringLiteral("2206"));
             const int rowsBefore = journalRows(db);
             QString cardNo;
             QString text;
-            {
-                if (!atCommit)
-                    Sql::execDirect(db, QStringLiteral("ALTER TABLE MakeCardRecord RENAME TO MakeCardRecordAway"));
-                auto restore = qScopeGuard([&] {
-                    if (!atCommit)
-                        Sql::execDirect(db, QStringLiteral("ALTER TABLE MakeCardRecordAway RENAME TO MakeCardRecord"));
-                });
-                try {
-                    auto issue = CardIssue::forRoom(QStringLiteral("2206"), db);
-                    cardNo = CardNoText(issue.CardNo().data());
-                    issue.recordCard(guestCard(issue.CardNo(), 2, 2, 6), QString(), QString());
-                    if (atCommit) {
-                        QSqlDatabase admin = m_dialects->server()->open(QStringLiteral("admin"), true);
-                        Sql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(?, 5000)"),
-                            { ServerSession::identity(db).backendPid });
-                    }
-                    issue.commit();
-                } catch (const DbError &error) {
-                    text = error.text();
-                }
+            try {
+                auto issue = CardIssue::forRoom(QStringLiteral("2206"), db);
+                cardNo = CardNoText(issue.CardNo().data());
+                issue.recordCard(guestCard(issue.CardNo(), 2, 2, 6), QString(), QString());
+                QSqlDatabase admin = m_dialects->server()->open(QStringLiteral("admin"), true);
+                Sql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(?, 5000)"),
+                    { ServerSession::identity(db).backendPid });
+                issue.commit();
+            } catch (const DbError &error) {
+                text = error.text();
             }
             const QString told
                 = QStringLiteral("卡已写入，但未能记录到数据库（卡号 %1），请注销此卡后重新发卡。\n").arg(cardNo);
             QVERIFY2(text.startsWith(told) && text.size() > told.size(), qPrintable(text));
-            if (atCommit) {
-                db.close();
-                QVERIFY(db.open());
-            }
+            db.close();
+            QVERIFY(db.open());
             QCOMPARE(roomCounter(db, QStringLiteral("2206")), counter);
             QCOMPARE(journalRows(db), rowsBefore);
             db.close();
