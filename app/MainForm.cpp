@@ -154,7 +154,8 @@ TMainForm::TMainForm(EncoderPort encoder, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(3000);
-    connect(Timer1, &QTimer::timeout, this, guarded([this] { Timer1Timer(); }));
+    // The tick shows its own failures (once) and opens a lost connection itself.
+    connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
 
     FormCreate(encoder);
     Timer1->start();
@@ -393,8 +394,13 @@ bool TMainForm::rebuildBoard(bool fromTimer)
 
 void TMainForm::Timer1Timer()
 {
-    if (RoomsChanged && rebuildBoard(/*fromTimer=*/true))
-        RoomsChanged = false;
+    if (RoomsChanged) {
+        // One attempt a tick to open a lost server connection again; while
+        // the server stays away the rebuild fails quietly.
+        dm().reopenIfLost();
+        if (rebuildBoard(/*fromTimer=*/true))
+            RoomsChanged = false;
+    }
     checkpointWhileIdle(dm().conn());
 }
 

@@ -295,8 +295,7 @@ CaseResult cardIssueCase(OpenHotel &hotel, const QString &name, int repeats)
         });
     }
     CaseResult result = compare(name, ours, raw);
-    if (result.medianMs > 0)
-        result.perSecond = 1000.0 / result.medianMs;
+    setThroughput(result, raw);
     result.note = QStringLiteral("encoder simulator %1 ms of it").arg(encoderMedian, 0, 'f', 3);
     if (result.ratio && !raw.empty())
         result.note

@@ -100,15 +100,17 @@ DeskRepeats DeskRepeats::quick()
     return r;
 }
 
-void rawCheckIn(RawSqlite &raw, const QString &roomStr, const QDateTime &start, const QDateTime &end,
-    const QString &guestName, const QString &guestId, const QString &explanation)
+namespace {
+
+// The statements of the raw check-in, prepared once.
+struct CheckInStatements {
+    std::unique_ptr<RawSqlite::Statement> block, supersede, counter, advance, roomStrOf, systemRoomStrOf, journal, live,
+        moreCards, room, stay;
+};
+
+CheckInStatements prepareCheckIn(RawSqlite &raw)
 {
-    // Prepared per call here; the timed baseline below keeps its statements.
-    struct Statements {
-        std::unique_ptr<RawSqlite::Statement> block, supersede, counter, advance, roomStrOf, systemRoomStrOf, journal,
-            live, moreCards, room, stay;
-    };
-    Statements s;
+    CheckInStatements s;
     s.block = raw.prepare(QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"));
     s.supersede = raw.prepare(QStringLiteral(
         "Update GuestInRecord Set enOverride=1,LeaveTime=?\nWhere RoomStr=?\n And\n((datediff('h',?,leavetime)>0)\n"
@@ -132,7 +134,12 @@ void rawCheckIn(RawSqlite &raw, const QString &roomStr, const QDateTime &start, 
     s.stay = raw.prepare(
         QStringLiteral("INSERT INTO GuestInRecord (GuestName, GuestID, Room, RoomStr, Rom, "
                        "GuestInTime, GuestLeaveTime, InputUser, MakeName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    return s;
+}
 
+void runCheckIn(RawSqlite &raw, CheckInStatements &s, const QString &roomStr, const QDateTime &start,
+    const QDateTime &end, const QString &guestName, const QString &guestId, const QString &explanation)
+{
     const QByteArray key = utf8(roomStr);
     s.block->bind(1, key).step();
     const int64_t number = s.block->integer(0), building = s.block->integer(1), floor = s.block->integer(2);
@@ -184,6 +191,15 @@ void rawCheckIn(RawSqlite &raw, const QString &roomStr, const QDateTime &start, 
     raw.exec("COMMIT");
 }
 
+} // namespace
+
+void rawCheckIn(RawSqlite &raw, const QString &roomStr, const QDateTime &start, const QDateTime &end,
+    const QString &guestName, const QString &guestId, const QString &explanation)
+{
+    CheckInStatements statements = prepareCheckIn(raw);
+    runCheckIn(raw, statements, roomStr, start, end, guestName, guestId, explanation);
+}
+
 CaseResult checkInCase(OpenHotel &hotel, const QString &name, int repeats)
 {
     const int rooms = hotel.size.rooms();
@@ -228,14 +244,15 @@ CaseResult checkInCase(OpenHotel &hotel, const QString &name, int repeats)
 
     std::vector<double> raw;
     if (hotel.raw) {
+        CheckInStatements statements = prepareCheckIn(*hotel.raw);
         raw = timeRuns(repeats, [&] {
             const QString roomStr = pick();
-            rawCheckIn(*hotel.raw, roomStr, start, end, guestName, guestId, QStringLiteral("发客人卡") + roomStr);
+            runCheckIn(
+                *hotel.raw, statements, roomStr, start, end, guestName, guestId, QStringLiteral("发客人卡") + roomStr);
         });
     }
     CaseResult result = compare(name, ours, raw);
-    if (result.medianMs > 0)
-        result.perSecond = 1000.0 / result.medianMs;
+    setThroughput(result, raw);
     result.note = QStringLiteral("loss report applied; encoder simulator %1 ms of it").arg(encoderMedian, 0, 'f', 3);
     if (!raw.empty())
         result.note

@@ -63,6 +63,15 @@ CaseResult alone(const QString &name, const std::vector<double> &ours)
     return result;
 }
 
+void setThroughput(CaseResult &result, const std::vector<double> &raw)
+{
+    if (result.medianMs > 0)
+        result.perSecond = 1000.0 / result.medianMs;
+    const double rawMedian = median(raw);
+    if (rawMedian > 0)
+        result.ceilingPerSecond = 1000.0 / rawMedian;
+}
+
 QString resultLine(const CaseResult &result)
 {
     QString line = QStringLiteral("bench %1 median_ms=%2 p95_ms=%3")
@@ -71,6 +80,10 @@ QString resultLine(const CaseResult &result)
         line += QStringLiteral(" ratio=") + QString::number(*result.ratio, 'f', 2);
     if (result.perSecond)
         line += QStringLiteral(" per_s=") + QString::number(*result.perSecond, 'f', 0);
+    if (result.perSecond && result.ceilingPerSecond) {
+        line += QStringLiteral(" ceiling_per_s=") + QString::number(*result.ceilingPerSecond, 'f', 0)
+            + QStringLiteral(" of_ceiling=") + QString::number(*result.perSecond / *result.ceilingPerSecond, 'f', 2);
+    }
     if (result.roundTrips)
         line += QStringLiteral(" round_trips=") + QString::number(*result.roundTrips, 'f', 1);
     return line;

@@ -14,6 +14,7 @@ struct CaseResult {
     double p95Ms = 0;
     std::optional<double> ratio; // ours / raw, where the case has a raw baseline
     std::optional<double> perSecond; // throughput cases
+    std::optional<double> ceilingPerSecond; // the raw baseline's throughput: what the disk allows
     std::optional<double> roundTrips; // statements sent per operation (server)
     QString note; // shown in the table only
 };
@@ -28,8 +29,11 @@ std::vector<double> timeRuns(int repeats, const std::function<void()> &work, int
 // Ours against the raw baseline: the ratio compares the medians.
 CaseResult compare(const QString &name, const std::vector<double> &ours, const std::vector<double> &raw);
 CaseResult alone(const QString &name, const std::vector<double> &ours);
+// Operations a second, ours and (with a raw baseline) the raw one's.
+void setThroughput(CaseResult &result, const std::vector<double> &raw);
 
-// "bench <case> median_ms=<x> p95_ms=<y>[ ratio=<r>][ per_s=<n>][ round_trips=<n>]"
+// "bench <case> median_ms=<x> p95_ms=<y>[ ratio=<r>][ per_s=<n>[ ceiling_per_s=<n> of_ceiling=<f>]]
+// [ round_trips=<n>]"
 QString resultLine(const CaseResult &result);
 // The readable table of every result.
 QString resultTable(const std::vector<CaseResult> &results);

@@ -1,5 +1,7 @@
 #include "RawSqlite.h"
 
+#include "Connection.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -68,7 +70,8 @@ RawSqlite::RawSqlite(const QString &path)
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     check(m_db, opened, "open " + path.toStdString());
     exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA synchronous=FULL");
+    exec(QByteArray("PRAGMA wal_autocheckpoint=" + QByteArray::number(WalCommitCheckpointPages)).constData());
     sqlite3_busy_timeout(m_db, 5000);
     check(m_db,
         sqlite3_create_function_v2(

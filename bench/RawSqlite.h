@@ -13,7 +13,7 @@ struct sqlite3_stmt;
 // prepared once, values bound, columns read by index.
 class RawSqlite {
 public:
-    explicit RawSqlite(const QString &path); // WAL, synchronous=NORMAL as the program's connections
+    explicit RawSqlite(const QString &path); // the pragmas of the program's connections
     ~RawSqlite();
     RawSqlite(const RawSqlite &) = delete;
     RawSqlite &operator=(const RawSqlite &) = delete;

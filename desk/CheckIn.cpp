@@ -113,7 +113,7 @@ int16_t issueCheckInCard(const CheckInRequest &request, const QSqlDatabase &db)
         return result;
     card.CardType[0] = GuestCardType;
     issue.recordCard(card, request.guestName, request.explanation);
-    recordStay(request, card, db);
+    issue.alsoRecord([&] { recordStay(request, card, db); });
     issue.commit();
     return result;
 }

@@ -69,21 +69,42 @@ void CardIssue::recordCard(const TCardData &card, const QString &holder, const Q
 {
     if (m_recorded)
         throw DbError(QStringLiteral("The card of this issue was already recorded."));
-    switch (m_advanced ? Counter::None : m_counter) {
-    case Counter::Room:
-        AdvanceRoomCardSn(m_roomStr, m_db);
-        break;
-    case Counter::Code:
-        AdvanceTypeCardSn(m_code, m_db);
-        break;
-    case Counter::None:
-        break;
-    }
-    WriteCardJournal(card, holder, explanation, m_db);
+    m_writtenCardNo = CardNoText(card.CardNo);
+    alsoRecord([&] {
+        switch (m_advanced ? Counter::None : m_counter) {
+        case Counter::Room:
+            AdvanceRoomCardSn(m_roomStr, m_db);
+            break;
+        case Counter::Code:
+            AdvanceTypeCardSn(m_code, m_db);
+            break;
+        case Counter::None:
+            break;
+        }
+        WriteCardJournal(card, holder, explanation, m_db);
+    });
     m_recorded = true;
+}
+
+void CardIssue::alsoRecord(const std::function<void()> &statements)
+{
+    try {
+        statements();
+    } catch (const DbError &error) {
+        if (m_writtenCardNo.isEmpty())
+            throw;
+        throw notRecorded(m_writtenCardNo, error);
+    }
 }
 
 void CardIssue::commit()
 {
-    m_transaction->commit();
+    alsoRecord([this] { m_transaction->commit(); });
+}
+
+DbError CardIssue::notRecorded(const QString &cardNo, const DbError &cause)
+{
+    return DbError(
+        QStringLiteral("卡已写入，但未能记录到数据库（卡号 %1），请注销此卡后重新发卡。\n%2").arg(cardNo, cause.text()),
+        cause.nativeCode());
 }

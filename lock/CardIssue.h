@@ -2,11 +2,13 @@
 
 #include "CardData.h"
 #include "DataModule.h"
+#include "DbError.h"
 #include "WriteTransaction.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // One card issue: a write transaction around the counter read, the encoder
@@ -21,12 +23,14 @@
 //   const int16_t result = WriteGuestCard(card);
 //   if (result == 1) {
 //       issue.recordCard(card, holder, explanation);
-//       ... the caller's statements on issue.database() ...
+//       issue.alsoRecord([&] { ... the caller's statements on issue.database() ... });
 //       issue.commit();
 //   }
 //
 // Left uncommitted, everything is rolled back. No box may be shown and no
-// events processed while an issue is open.
+// events processed while an issue is open. Once the card is written, a
+// database failure is told as a card written but not recorded, with its
+// number, so that the operator cancels it.
 class CardIssue {
 public:
     // The room's guest-card counter (RoomInfo.CardSn).
@@ -48,8 +52,14 @@ public:
 
     // After a write that returned 1: advances the counter and writes the journal row.
     void recordCard(const TCardData &card, const QString &holder, const QString &explanation);
+    // Runs the caller's statements that belong with the written card (its stay).
+    void alsoRecord(const std::function<void()> &statements);
     // Throws DbError; the whole issue is rolled back then.
     void commit();
+
+    // "卡已写入，但未能记录到数据库（卡号 <number>），请注销此卡后重新发卡。",
+    // then the database's own text.
+    static DbError notRecorded(const QString &cardNo, const DbError &cause);
 
 private:
     enum class Counter { None, Room, Code };
@@ -62,6 +72,7 @@ private:
     int m_code = 0;
     std::unique_ptr<WriteTransaction> m_transaction;
     CardNumber m_cardNo = {};
+    QString m_writtenCardNo; // the card in the guest's hand, once written
     bool m_recorded = false;
     bool m_advanced = false; // the counter moved on when it was read
 };

@@ -139,7 +139,9 @@ void configureConnection(const QSqlDatabase &db)
         // journal_mode answers with a row; it is read to its end.
         QSqlQuery wal = Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         while (wal.next()) { }
-        Sql::execDirect(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A commit is on the disk before the desk reports it: a power cut
+        // never takes back a card that is already in a guest's hand.
+        Sql::execDirect(db, QStringLiteral("PRAGMA synchronous=FULL"));
         QSqlQuery checkpoint
             = Sql::exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(WalCommitCheckpointPages));
         while (checkpoint.next()) { }

@@ -12,8 +12,8 @@ class QSqlDatabase;
 // program asked to end.
 bool openDatabase();
 
-// What every connection of the program runs once it is open: WAL, busy
-// timeout and DateDiff on SQLite; lock timeout and the desk's time zone on
+// What every connection of the program runs once it is open: WAL with
+// synchronous=FULL, busy timeout and DateDiff on SQLite; lock timeout and the desk's time zone on
 // PostgreSQL. Throws DbError.
 void configureConnection(const QSqlDatabase &db);
 

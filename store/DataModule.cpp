@@ -1,11 +1,15 @@
 #include "DataModule.h"
 
+#include "Connection.h"
 #include "DbError.h"
 #include "Prompts.h"
+#include "ServerSession.h"
 #include "Sql.h"
 #include "StoredText.h"
+#include "WriteTransaction.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QSqlTableModel>
@@ -184,6 +188,54 @@ struct Tdm::Tables {
         return slot;
     }
 
+    QList<QSqlTableModel *> made() const
+    {
+        QList<QSqlTableModel *> list;
+        for (QSqlTableModel *model :
+            { operatorModel, roomTypeModel, roomStateModel, groupsModel, makeCardRecordModel }) {
+            if (model)
+                list << model;
+        }
+        return list;
+    }
+
+    // Before the lost session closes: unsaved edits are dropped and each
+    // object lets go of its statements, which named that session's. Its
+    // table and the captions a window gave the columns are kept (from the
+    // first try, when opening again fails).
+    void forgetSession()
+    {
+        for (DataSource *source : { operatorDs, roomTypeDs }) {
+            if (source)
+                source->cancel();
+        }
+        for (QSqlTableModel *model : made()) {
+            if (!kept.contains(model)) {
+                Kept &what = kept[model];
+                what.table = model->tableName();
+                for (int column = 0; column < model->columnCount(); ++column)
+                    what.headers << model->headerData(column, Qt::Horizontal);
+            }
+            model->clear();
+        }
+    }
+
+    // On the new session: each object takes its table again and reads it
+    // (the journal's only receives rows).
+    void renewSession()
+    {
+        for (QSqlTableModel *model : made()) {
+            const Kept what = kept.take(model);
+            model->setTable(what.table);
+            for (int column = 0; column < what.headers.size() && column < model->columnCount(); ++column)
+                model->setHeaderData(column, Qt::Horizontal, what.headers.at(column));
+            if (model != makeCardRecordModel) {
+                (void)model->select();
+                fetchAll(model);
+            }
+        }
+    }
+
     ~Tables()
     {
         delete operatorDs;
@@ -203,6 +255,11 @@ struct Tdm::Tables {
     QSqlTableModel *makeCardRecordModel = nullptr;
     DataSource *operatorDs = nullptr;
     DataSource *roomTypeDs = nullptr;
+    struct Kept {
+        QString table;
+        QVariantList headers;
+    };
+    QHash<QSqlTableModel *, Kept> kept; // while the connection is lost
 };
 
 Tdm::Tdm()
@@ -327,7 +384,43 @@ void Tdm::notifyConnectionReopened()
 {
     m_tables = std::make_unique<Tables>(this);
     m_otherQuery.reset();
+    m_connectionLost = false;
     Q_EMIT connectionReopened();
+}
+
+bool Tdm::reopenIfLost()
+{
+    QSqlDatabase db = conn();
+    if (!Sql::isPostgres(db) || WriteTransaction::isActive(db))
+        return true;
+    if (!m_connectionLost) {
+        if (!ServerSession::connectionLost(db))
+            return true;
+        m_connectionLost = true;
+    }
+    Sql::forgetStatements(db);
+    m_otherQuery.reset();
+    m_tables->forgetSession();
+    db.close();
+    if (!db.open())
+        return false;
+    try {
+        configureConnection(db);
+    } catch (const DbError &) {
+        // Lost again at once: tried anew by the next operation.
+        db.close();
+        return false;
+    }
+    m_connectionLost = false;
+    m_tables->renewSession();
+    Q_EMIT connectionReopened();
+    return true;
+}
+
+void reopenLostConnection()
+{
+    if (s_instance)
+        s_instance->reopenIfLost();
 }
 
 Tdm &dm()

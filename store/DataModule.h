@@ -80,6 +80,17 @@ public:
     // drops the table objects and the shared query, then emits connectionReopened().
     void notifyConnectionReopened();
 
+    // Before an operation: a server connection found lost (a statement met
+    // the loss, or the server's farewell waits unread) is opened again with
+    // the same settings, and the table objects and the
+    // statements kept for the session are made anew on it (the table objects
+    // stay the same objects, emptied of unsaved edits). The statement that met
+    // the loss is never run again. Nothing on SQLite, nothing while a write
+    // transaction is open. False while the server stays away: the operation's
+    // first statement then fails with the driver's text, and the next
+    // operation tries again.
+    bool reopenIfLost();
+
 Q_SIGNALS:
     void connectionReopened();
 
@@ -87,7 +98,11 @@ private:
     struct Tables;
     std::unique_ptr<Tables> m_tables;
     std::unique_ptr<QSqlQuery> m_otherQuery;
+    bool m_connectionLost = false;
 };
 
 // The data module of the run, created at start-up.
 Tdm &dm();
+
+// Tdm::reopenIfLost on the run's data module, when there is one.
+void reopenLostConnection();

@@ -18,4 +18,10 @@ Identity identity(const QSqlDatabase &db);
 // would answer COMMIT with a silent rollback.
 bool transactionAborted(const QSqlDatabase &db);
 
+// True when the session is closed or broken (a server that restarted or
+// ended it, a network that dropped): nothing more can run on it. What the
+// server sent while the desk was not reading, its farewell included, is
+// taken in first; the server is not asked.
+bool connectionLost(const QSqlDatabase &db);
+
 } // namespace ServerSession

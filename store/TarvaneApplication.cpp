@@ -1,9 +1,15 @@
 #include "TarvaneApplication.h"
 
+#include "DataModule.h"
 #include "DbError.h"
 #include "Prompts.h"
 
 #include <QApplication>
+
+void beginOperation()
+{
+    reopenLostConnection();
+}
 
 void showError(const QString &text)
 {

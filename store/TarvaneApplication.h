@@ -15,12 +15,17 @@ void showError(const QString &text);
 // Shows the exception in flight (DbError, std::exception or anything else).
 void showCurrentException() noexcept;
 
+// What every operation does first: a server connection found lost is opened
+// again (Tdm::reopenIfLost).
+void beginOperation();
+
 // Wraps a slot so that nothing it throws unwinds through Qt: the operation
 // ends there and the operator sees the standard error box.
 template <typename F> auto guarded(F &&f)
 {
     return [f = std::forward<F>(f)](auto &&...args) mutable {
         try {
+            beginOperation();
             // A slot may ignore what the signal carries (clicked(bool), ...).
             if constexpr (std::is_invocable_v<F &, decltype(args)...>)
                 f(std::forward<decltype(args)>(args)...);
@@ -36,6 +41,7 @@ template <typename F> auto guarded(F &&f)
 template <typename F> bool runGuarded(F &&f)
 {
     try {
+        beginOperation();
         std::forward<F>(f)();
         return true;
     } catch (...) {

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void rightsUnreadable_gatedEntriesStayShut();
     void board_selectionSurvivesATick();
     void board_ticksDuringErrorBox_oneBox();
+    void board_tickReopensLostServerConnection();
 
 private:
     std::unique_ptr<TMainForm> makeForm(const QString &staffer);
@@ -405,6 +407,40 @@ void TestMainForm::board_ticksDuringErrorBox_oneBox()
     QCOMPARE(ticking.boxes, 2);
     QVERIFY(!RoomsChanged);
     QCOMPARE(form->Room_ListView->count(), 3);
+}
+
+// On the server: a session ended while the desk was idle is opened again,
+// once, by the next tick that has something to rebuild; no box, and the
+// board comes back.
+void TestMainForm::board_tickReopensLostServerConnection()
+{
+    m_hotel.reset();
+    m_hotel = std::make_unique<HotelFixture>(true);
+    if (!m_hotel->isOpen())
+        QSKIP("no PostgreSQL server configured");
+    m_hotel->addRoom(QStringLiteral("101"), 1, 1, 1);
+    m_hotel->addRoom(QStringLiteral("102"), 1, 1, 2);
+    m_hotel->addOperator(QStringLiteral("admin"), QStringLiteral("1"), operatorRightColumns());
+    auto form = makeForm(QStringLiteral("admin"));
+    QCOMPARE(form->Room_ListView->count(), 2);
+    QSignalSpy reopened(&dm(), &Tdm::connectionReopened);
+    m_prompts->clear();
+
+    m_hotel->dropServerSessions();
+    form->Timer1Timer(); // nothing to rebuild: the connection is left alone
+    QCOMPARE(reopened.count(), 0);
+    RoomsChanged = true;
+    form->Timer1Timer();
+    QCOMPARE(reopened.count(), 1);
+    QVERIFY(m_prompts->asked.isEmpty());
+    QVERIFY(!RoomsChanged);
+    QCOMPARE(form->Room_ListView->count(), 2);
+
+    m_hotel->addStay(QStringLiteral("101"));
+    RoomsChanged = true;
+    form->Timer1Timer();
+    QCOMPARE(reopened.count(), 1);
+    QCOMPARE(form->boardItems().first().imageIndex, 2);
 }
 
 QTEST_MAIN(TestMainForm)

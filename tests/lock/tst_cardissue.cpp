@@ -7,6 +7,7 @@
 #include "Dialects.h"
 #include "Identifiers.h"
 #include "LockTestSupport.h"
+#include "ServerSession.h"
 #include "Settings.h"
 
 #include <QSet>
@@ -200,6 +201,43 @@ private Q_SLOTS:
         QCOMPARE(roomCounter(db, QStringLiteral("1315")), counter);
         QCOMPARE(codeCounter(db, 1).toInt(), codeBefore);
         QCOMPARE(journalRows(db), rowsBefore);
+    }
+
+    // A card written whose issue fails at COMMIT (the server session lost)
+    // is told as written but not recorded, with its number and the
+    // database's own text; nothing of it is stored.
+    void commitLostNamesTheCard()
+    {
+        if (!m_dialects->server())
+            QSKIP("no test server");
+        const QString name = QStringLiteral("written");
+        {
+            QSqlDatabase db = openWorkerConnection(QStringLiteral("postgresql"), name);
+            const int counter = roomCounter(db, QStringLiteral("2206"));
+            const int rowsBefore = journalRows(db);
+            QString cardNo;
+            QString text;
+            try {
+                auto issue = CardIssue::forRoom(QStringLiteral("2206"), db);
+                cardNo = CardNoText(issue.CardNo().data());
+                issue.recordCard(guestCard(issue.CardNo(), 2, 2, 6), QString(), QString());
+                QSqlDatabase admin = m_dialects->server()->open(QStringLiteral("admin"), true);
+                Sql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(?, 5000)"),
+                    { ServerSession::identity(db).backendPid });
+                issue.commit();
+            } catch (const DbError &error) {
+                text = error.text();
+            }
+            const QString told
+                = QStringLiteral("卡已写入，但未能记录到数据库（卡号 %1），请注销此卡后重新发卡。\n").arg(cardNo);
+            QVERIFY2(text.startsWith(told) && text.size() > told.size(), qPrintable(text));
+            db.close();
+            QVERIFY(db.open());
+            QCOMPARE(roomCounter(db, QStringLiteral("2206")), counter);
+            QCOMPARE(journalRows(db), rowsBefore);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     // Two desks issuing at once never share a number nor lose an advance.

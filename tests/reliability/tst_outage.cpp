@@ -11,15 +11,46 @@
 #include <QListWidget>
 #include <QTest>
 
+namespace {
+
+// Two rooms, a guest in 102, an encoder with a blank card and the operator.
+std::unique_ptr<Simulator> prepareHotel(HotelFixture &hotel)
+{
+    hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
+    hotel.env().copyFromBin(QStringLiteral("Dll"));
+    auto sim = std::make_unique<Simulator>(hotel.env().programFile(QStringLiteral("libHotelLock.so")));
+    sim->Reset();
+    sim->PutBlankCard();
+    addTestRooms(hotel, 2);
+    hotel.addStay(QStringLiteral("102"));
+    hotel.addOperator(QStringLiteral("admin"), QStringLiteral("1"), operatorRightColumns());
+    SystemSettings.Staffer = QStringLiteral("admin");
+    return sim;
+}
+
+CheckInRequest checkInOf101()
+{
+    CheckInRequest request;
+    request.roomStr = QStringLiteral("101");
+    request.start = QDateTime::currentDateTime();
+    request.end = request.start.addDays(1);
+    request.guestName = QStringLiteral("Guest");
+    return request;
+}
+
+} // namespace
+
 // The database server goes away in the middle of a session: each operation
 // says so once with the database's own text, the board's timer does not pile
 // up boxes, nothing is half-stored, and everything committed before is there
-// once the program connects again.
+// once the program connects again. When the server comes back, the desk
+// carries on without a restart.
 class TestOutage : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void serverGoneMidSession();
+    void serverBackMidSession();
 };
 
 void TestOutage::serverGoneMidSession()
@@ -27,15 +58,7 @@ void TestOutage::serverGoneMidSession()
     HotelFixture hotel(true);
     if (!hotel.isOpen())
         QSKIP("no PostgreSQL server configured");
-    hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-    hotel.env().copyFromBin(QStringLiteral("Dll"));
-    Simulator sim(hotel.env().programFile(QStringLiteral("libHotelLock.so")));
-    sim.Reset();
-    sim.PutBlankCard();
-    addTestRooms(hotel, 2);
-    hotel.addStay(QStringLiteral("102"));
-    hotel.addOperator(QStringLiteral("admin"), QStringLiteral("1"), operatorRightColumns());
-    SystemSettings.Staffer = QStringLiteral("admin");
+    const auto sim = prepareHotel(hotel);
 
     ScriptedPrompts prompts;
     prompts.setAnswerAll(true);
@@ -43,7 +66,7 @@ void TestOutage::serverGoneMidSession()
     QCOMPARE(form->Room_ListView->count(), 2);
     prompts.clear();
 
-    hotel.dropServerSessions();
+    hotel.serverAway();
 
     RoomsChanged = true;
     for (int tick = 0; tick < 5; ++tick)
@@ -54,17 +77,14 @@ void TestOutage::serverGoneMidSession()
     QVERIFY(RoomsChanged);
 
     prompts.clear();
-    CheckInRequest request;
-    request.roomStr = QStringLiteral("101");
-    request.start = QDateTime::currentDateTime();
-    request.end = request.start.addDays(1);
-    request.guestName = QStringLiteral("Guest");
+    const CheckInRequest request = checkInOf101();
     QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request); }));
     QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(form->close());
     form.reset();
 
-    // The program starts again.
+    // The server and the program start again.
+    hotel.serverBack();
     QSqlDatabase db = hotel.db();
     db.close();
     QVERIFY(db.open());
@@ -76,6 +96,50 @@ void TestOutage::serverGoneMidSession()
     QCOMPARE(issueCheckInCard(request), int16_t(1));
     QCOMPARE(scalarOf(db, QStringLiteral("SELECT count(*) FROM MakeCardRecord")).toInt(), 1);
     qInfo("reliability: outage survived yes");
+}
+
+void TestOutage::serverBackMidSession()
+{
+    HotelFixture hotel(true);
+    if (!hotel.isOpen())
+        QSKIP("no PostgreSQL server configured");
+    const auto sim = prepareHotel(hotel);
+
+    ScriptedPrompts prompts;
+    prompts.setAnswerAll(true);
+    auto form = std::make_unique<TMainForm>();
+    QCOMPARE(form->boardItems().first().imageIndex, 0);
+    prompts.clear();
+
+    // Stopped: the check-in meets the loss, the next one finds the server away.
+    hotel.serverAway();
+    const CheckInRequest request = checkInOf101();
+    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request); }));
+    QCOMPARE(prompts.asked.size(), 1);
+    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request); }));
+    QCOMPARE(prompts.asked.size(), 2);
+    RoomsChanged = true;
+    for (int tick = 0; tick < 3; ++tick)
+        form->Timer1Timer();
+    QCOMPARE(prompts.asked.size(), 3); // the timer tells once
+
+    // Started again: the next check-in goes through, and the board shows it.
+    hotel.serverBack();
+    int16_t result = 0;
+    QVERIFY(runGuarded([&] { result = issueCheckInCard(request); }));
+    QCOMPARE(result, int16_t(1));
+    QCOMPARE(prompts.asked.size(), 3);
+    form->Timer1Timer();
+    QVERIFY(!RoomsChanged);
+    QCOMPARE(form->boardItems().first().imageIndex, 2);
+
+    // Stored once: the failed check-ins left nothing, the good one all of it.
+    const QSqlDatabase db = hotel.db();
+    QCOMPARE(scalarOf(db, QStringLiteral("SELECT count(*) FROM GuestInRecord WHERE RoomStr = '101'")).toInt(), 1);
+    QCOMPARE(scalarOf(db, QStringLiteral("SELECT count(*) FROM MakeCardRecord")).toInt(), 1);
+    QCOMPARE(scalarOf(db, QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = '101'")).toInt(), 1);
+    QCOMPARE(scalarOf(db, QStringLiteral("SELECT count(*) FROM GuestInRecord WHERE RoomStr = '102'")).toInt(), 1);
+    qInfo("reliability: reconnected yes");
 }
 
 QTEST_MAIN(TestOutage)

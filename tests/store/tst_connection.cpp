@@ -180,14 +180,14 @@ void tst_Connection::embeddedConnectionSettings()
 {
     const QString path = makeDatabase(QStringLiteral("db/lock.db"));
     QVERIFY(openDatabase());
-    const QList<QPair<QString, QString>> pragmas { { "journal_mode", "wal" }, { "synchronous", "1" },
+    const QList<QPair<QString, QString>> pragmas { { "journal_mode", "wal" }, { "synchronous", "2" },
         { "foreign_keys", "0" }, { "busy_timeout", "5000" }, { "wal_autocheckpoint", "10000" } };
     for (const auto &[pragma, expected] : pragmas) {
         QSqlQuery query = Sql::exec(conn(), QStringLiteral("PRAGMA ") + pragma);
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toString(), expected);
     }
-    // Every connection gets DateDiff, not only the first one.
+    // Every connection gets DateDiff and flushes its commits, not only the first one.
     {
         QSqlDatabase second = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("second"));
         second.setDatabaseName(path);
@@ -196,6 +196,9 @@ void tst_Connection::embeddedConnectionSettings()
         QSqlQuery query = Sql::exec(second, QStringLiteral("SELECT DateDiff('d', '2024-01-01', '2024-01-31')"));
         QVERIFY(query.next());
         QCOMPARE(query.value(0).toInt(), 30);
+        query = Sql::exec(second, QStringLiteral("PRAGMA synchronous"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("second"));
 }

@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "DbError.h"
 #include "ScriptedPrompts.h"
+#include "ServerSession.h"
 #include "Sql.h"
 #include "WriteTransaction.h"
 
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void fillIsQuiet_data() { dialectRows(); }
     void fillIsQuiet();
     void tableObjectLetsGoOfItsRows();
+    void lostServerConnection();
 
 private:
     void dialectRows();
@@ -288,6 +290,78 @@ void tst_DataModule::tableObjectLetsGoOfItsRows()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
     QCOMPARE(data.GetDataTypeItems(6), QStringList{"8"});
+}
+
+// A server connection that a statement found lost is opened again by the
+// next operation, never by running the failed statement again. While the
+// server stays away each operation fails with the driver's text and the
+// next one tries again.
+void tst_DataModule::lostServerConnection()
+{
+    if (!m_dialects->server())
+        QSKIP("no test server");
+    Tdm &data = open(QStringLiteral("postgresql"));
+    DataSource *types = data.RoomType_Ds();
+    QSqlTableModel *model = types->model();
+    const int title = model->fieldIndex(QStringLiteral("Title"));
+    model->setHeaderData(title, Qt::Horizontal, QStringLiteral("客房类型"));
+    const auto addType = [&](const QString &name) {
+        types->append();
+        model->setData(model->index(types->currentRow(), title), name);
+        return types->post();
+    };
+    QVERIFY(addType(QStringLiteral("单人间")));
+    const QString districts = QStringLiteral("SELECT count(*) FROM District");
+    QCOMPARE(rows(districts), 0);
+
+    QSqlDatabase admin = m_dialects->server()->open(QStringLiteral("reopen-admin"), true);
+    auto back = qScopeGuard([&] { m_dialects->server()->acceptSessions(true); });
+    QSignalSpy reopened(&data, &Tdm::connectionReopened);
+    const ServerSession::Identity lost = ServerSession::identity(data.conn());
+    Sql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(?, 5000)"), { lost.backendPid });
+
+    // A statement of an operation meets the loss.
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, Sql::exec(data.conn(), QStringLiteral("INSERT INTO District (DistrictNumber) VALUES (1)")));
+    QVERIFY(ServerSession::connectionLost(data.conn()));
+
+    m_dialects->server()->acceptSessions(false);
+    QVERIFY(!data.reopenIfLost());
+    try {
+        rows(districts);
+        QFAIL("a statement ran while the server was away");
+    } catch (const DbError &error) {
+        QVERIFY2(
+            error.text().contains(QStringLiteral("not currently accepting connections")), qPrintable(error.text()));
+    }
+    m_dialects->server()->acceptSessions(true);
+    back.dismiss();
+
+    QVERIFY(data.reopenIfLost());
+    QCOMPARE(reopened.count(), 1);
+    QVERIFY(!(ServerSession::identity(data.conn()) == lost));
+    QVERIFY(data.reopenIfLost());
+    QCOMPARE(reopened.count(), 1);
+    // The failed insert stays undone; the new session is the desk's, its
+    // statements and table objects work, the window's captions stay.
+    QCOMPARE(rows(districts), 0);
+    QSqlQuery setting = Sql::exec(data.conn(), QStringLiteral("SELECT current_setting('lock_timeout')"));
+    QVERIFY(setting.next());
+    QCOMPARE(setting.value(0).toString(), QStringLiteral("5s"));
+    QCOMPARE(types->state(), DataSource::Browse);
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->headerData(title, Qt::Horizontal).toString(), QStringLiteral("客房类型"));
+    QVERIFY(addType(QStringLiteral("双人间")));
+    QCOMPARE(rows(QStringLiteral("SELECT count(*) FROM RoomType")), 2);
+
+    // A session the server ended while the desk was idle is opened again
+    // before the next operation meets it.
+    Sql::exec(admin, QStringLiteral("SELECT pg_terminate_backend(?, 5000)"),
+        { ServerSession::identity(data.conn()).backendPid });
+    QVERIFY(ServerSession::connectionLost(data.conn()));
+    QVERIFY(data.reopenIfLost());
+    QCOMPARE(reopened.count(), 2);
+    QCOMPARE(rows(districts), 0);
 }
 
 QTEST_MAIN(tst_DataModule)

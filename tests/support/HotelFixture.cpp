@@ -91,9 +91,20 @@ HotelFixture::~HotelFixture()
 
 void HotelFixture::dropServerSessions() const
 {
-    runOnAdmin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' "
+    runOnAdmin(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity WHERE datname = '%1' "
                               "AND pid <> pg_backend_pid()")
                    .arg(m_pgName));
+}
+
+void HotelFixture::serverAway() const
+{
+    runOnAdmin(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(m_pgName));
+    dropServerSessions();
+}
+
+void HotelFixture::serverBack() const
+{
+    runOnAdmin(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(m_pgName));
 }
 
 QString HotelFixture::databaseFile() const

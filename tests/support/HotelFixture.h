@@ -26,6 +26,10 @@ public:
     QString serverDatabaseName() const { return m_pgName; }
     // Ends every server session on the database, as a server that went away would.
     void dropServerSessions() const;
+    // Ends every session and refuses new ones, as a stopped server would;
+    // serverBack() takes them again, as the server started again.
+    void serverAway() const;
+    void serverBack() const;
 
     void addRoom(const QString &roomStr, int building, int floor, int number, int state = 0);
     void addStay(const QString &roomStr, bool closed = false);

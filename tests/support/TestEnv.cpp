@@ -149,6 +149,12 @@ PgTestDatabase::~PgTestDatabase()
     }
 }
 
+void PgTestDatabase::acceptSessions(bool accept) const
+{
+    runAsSuperuser(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                       .arg(m_name, accept ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
 QSqlDatabase PgTestDatabase::open(const QString &connectionName, bool superuser)
 {
     QSqlDatabase db = addServerConnection(connectionName, m_name, superuser);

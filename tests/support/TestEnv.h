@@ -51,6 +51,8 @@ public:
     // A new open connection on the database, as role tarvane (the desks'
     // role) or as the superuser, configured as the program configures its own.
     QSqlDatabase open(const QString &connectionName, bool superuser = false);
+    // Refuses new sessions, as a stopped server would, or takes them again.
+    void acceptSessions(bool accept) const;
 
 private:
     QString m_name;
