@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CardOperations.h"
+#include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "Clock.h"
 #include "Prompts.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -233,17 +233,11 @@ void TMakeCard_Form::PageControl1Change()
 
 void TMakeCard_Form::Encode_BtClick()
 {
-    // The board has not caught up with the last card yet.
-    if (RoomsChanged)
+    CardWriteTurn turn(Encode_Bt);
+    if (!turn)
         return;
-    RoomsChanged = true;
-
     Prompt_Label->clear();
-    Encode_Bt->setEnabled(false);
-    // Enabled again however the write ends, a database error included.
-    const auto enableAgain = qScopeGuard([this] { Encode_Bt->setEnabled(true); });
-    // Drawn now; processing events here could let the board's timer run half-way.
-    repaint();
+    turn.hold(this);
 
     const int16_t prepared = PrepareCard();
     if (prepared != Encoder::Success) {

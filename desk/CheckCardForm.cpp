@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "CardOperations.h"
 #include "CardReading.h"
+#include "CardWrite.h"
 #include "Encoder.h"
 #include "GuestLeave_Form.h"
 #include "TarvaneApplication.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -183,11 +183,9 @@ void TCheckCardForm::ReadCard_BtClick()
 
 void TCheckCardForm::Register_BtClick()
 {
-    if (RoomsChanged)
+    CardWriteTurn turn(Register_Bt);
+    if (!turn)
         return;
-    RoomsChanged = true;
-    // Whatever fails on the way, the button is usable again.
-    const auto enable = qScopeGuard([this] { Register_Bt->setEnabled(true); });
     TCardData card;
     const int16_t read = Encoder::ReadCard(card);
     if (read != Encoder::Success) {
@@ -198,8 +196,8 @@ void TCheckCardForm::Register_BtClick()
     // question was open: a board drawn with the stays still live must be redrawn.
     if (closeStaysOfCancelledCard(card) > 0)
         RoomsChanged = true;
-    Register_Bt->setEnabled(false);
-    repaint();
+    // Held only now: the button stays as it is while the question is open.
+    turn.hold(this);
     const int16_t wiped = Encoder::ClearCardData(card.CardNo);
     ShowPromptMessage(wiped);
 }

@@ -1,7 +1,7 @@
 #include "GuestQuickIn_Form.h"
 
-#include "AppState.h"
 #include "CardOperations.h"
+#include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "CheckIn.h"
 #include "CheckInKeys.h"
@@ -24,7 +24,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -244,13 +243,10 @@ void TGuestQuickIn_Form::Confirm_BtClick()
         se_Room1->setFocus();
         return;
     }
-    if (RoomsChanged)
+    CardWriteTurn turn(Confirm_Bt);
+    if (!turn)
         return;
-    RoomsChanged = true;
-    Confirm_Bt->setEnabled(false);
-    // Enabled again however the issue ends, a database error included.
-    const auto enableAgain = qScopeGuard([this] { Confirm_Bt->setEnabled(true); });
-    repaint();
+    turn.hold(this);
 
     if (!CheckDateRange(SD_GQI_Dtp->date().startOfDay(), ED_GQI_Dtp->date().startOfDay(), this))
         return;

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CardOperations.h"
+#include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "Clock.h"
 #include "Encoder.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -234,12 +234,10 @@ void TModifyGuestCard_Form::Confirm_BtClick()
         return;
     if (!CheckDateRange(SD_GQI_Dtp->date().startOfDay(), ED_GQI_Dtp->date().startOfDay(), this))
         return;
-    if (RoomsChanged)
+    CardWriteTurn turn(Confirm_Bt);
+    if (!turn)
         return;
-    RoomsChanged = true;
-    Confirm_Bt->setEnabled(false);
-    const auto enable = qScopeGuard([this] { Confirm_Bt->setEnabled(true); });
-    repaint();
+    turn.hold(this);
 
     ExtensionRequest request;
     request.roomStr = roomStr;
@@ -251,6 +249,5 @@ void TModifyGuestCard_Form::Confirm_BtClick()
     if (!result)
         return;
     ShowPromptMessage(*result);
-    Confirm_Bt->setEnabled(true);
     se_Room1->clear();
 }
