@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "Prompts.h"
 #include "Settings.h"
+#include "StayTimes.h"
 #include "TarvaneApplication.h"
 #include "Translation.h"
 
@@ -332,9 +333,10 @@ void TMakeCard_Form::makeCard(int page)
         request.start = Clock::now();
         request.end = QDateTime(TimeCardDt_DTP->date(), TimeCardTm_DTP->time());
     } else {
+        // Every other card's times are moved later by the tolerance.
         const int tolerance = SystemSettings.TimeTolerance;
-        request.start = specialCardTime(controls.startDate->date(), controls.startTime->time(), tolerance);
-        request.end = specialCardTime(controls.endDate->date(), controls.endTime->time(), tolerance);
+        request.start = stayMoment(controls.startDate->date(), controls.startTime->time(), tolerance);
+        request.end = stayMoment(controls.endDate->date(), controls.endTime->time(), tolerance);
     }
     request.applyLossReport = controls.applyLoss->isChecked();
 

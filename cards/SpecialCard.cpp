@@ -3,6 +3,7 @@
 #include "CardIssue.h"
 #include "Identifiers.h"
 #include "Operators.h"
+#include "StayTimes.h"
 
 #include <stdexcept>
 
@@ -44,11 +45,6 @@ std::optional<bool> operatorMayMake(int page, const QString &login, const QSqlDa
     return row->right(QString::fromLatin1(specialCardKind(page).rightColumn));
 }
 
-QDateTime specialCardTime(const QDate &date, const QTime &timeOfDay, int toleranceMinutes)
-{
-    return QDateTime(date, timeOfDay).addSecs(qint64(toleranceMinutes) * 60);
-}
-
 QString missingChoiceMessage(int page, bool buildingChosen, bool floorChosen, bool districtChosen)
 {
     switch (specialCardKind(page).choice) {
@@ -75,7 +71,7 @@ int16_t issueSpecialCard(const SpecialCardRequest &request, const QSqlDatabase &
     TCardData card;
     DateTimeToCardTime(request.start, card.StartTime);
     DateTimeToCardTime(request.end, card.EndTime);
-    card.Override = request.applyLossReport ? 0 : 1;
+    card.Override = overrideWord(request.applyLossReport);
     int16_t chosen = 0; // what the journal keeps in its floor, building or district column
     switch (kind.choice) {
     case Choice::BuildingAndFloor:

@@ -39,10 +39,6 @@ inline constexpr int FloorCardPage = 5;
 // no value when the operator has no row (the program must end then).
 std::optional<bool> operatorMayMake(int page, const QString &login, const QSqlDatabase &db = dm().conn());
 
-// Card times of every kind but the time card: the picked date and time of day,
-// moved later by the tolerance in minutes.
-QDateTime specialCardTime(const QDate &date, const QTime &timeOfDay, int toleranceMinutes);
-
 // What a page hands over once its choices are checked.
 struct SpecialCardRequest {
     int page = FloorCardPage;

@@ -2,6 +2,7 @@
 
 #include "CardData.h"
 #include "DataModule.h"
+#include "StayTimes.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -20,21 +21,6 @@ struct CheckInRequest {
     QString guestId;
     QString explanation; // the journal's explanation: message 2 followed by the door-plate number
 };
-
-// Override word written on a guest card: 0 cancels the room's earlier cards.
-inline int16_t overrideWord(bool applyLossReport)
-{
-    return applyLossReport ? 0 : 1;
-}
-
-// Date and time of day joined, shifted by the tolerance in minutes.
-QDateTime stayMoment(const QDate &date, const QTime &time, int toleranceMinutes);
-
-// A text box value that counts days or hours: a 32-bit whole number, else nothing.
-std::optional<int> wholeNumber(const QString &text);
-
-// Hours between two moments, in the general format with two significant digits.
-QString hoursText(const QDateTime &from, const QDateTime &to);
 
 // The guest card of a check-in as handed to the encoder (card type 0): room
 // block, building, floor, override word and the card times (seconds 0). The

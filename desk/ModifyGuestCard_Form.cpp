@@ -9,6 +9,7 @@
 #include "Extension.h"
 #include "GuestLeave_Form.h"
 #include "Settings.h"
+#include "StayTimes.h"
 #include "TarvaneApplication.h"
 #include "TLanguage.h"
 #include "Translation.h"
@@ -51,19 +52,6 @@ QTimeEdit *timePicker(QWidget *parent, const char *name)
     picker->setObjectName(QLatin1String(name));
     picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     return picker;
-}
-
-// A whole 32-bit number, or nothing for any other text.
-std::optional<int> wholeDays(const QString &text)
-{
-    bool ok = false;
-    const int days = text.toInt(&ok);
-    return ok ? std::optional<int>(days) : std::nullopt;
-}
-
-QDateTime moment(const QDate &date, const QTime &time, int toleranceMinutes)
-{
-    return QDateTime(date, time).addSecs(qint64(toleranceMinutes) * 60);
 }
 
 } // namespace
@@ -182,7 +170,7 @@ void TModifyGuestCard_Form::setEndDate(const QDate &date)
 
 void TModifyGuestCard_Form::moveEndDateByDays()
 {
-    if (const std::optional<int> days = wholeDays(Days_Edit->text()))
+    if (const std::optional<int> days = wholeNumber(Days_Edit->text()))
         setEndDate(SD_GQI_Dtp->date().addDays(*days));
 }
 
@@ -241,8 +229,8 @@ void TModifyGuestCard_Form::Confirm_BtClick()
 
     ExtensionRequest request;
     request.roomStr = roomStr;
-    request.start = moment(SD_GQI_Dtp->date(), ST_GQI_Dtp->time(), SystemSettings.TimeTolerance);
-    request.end = moment(ED_GQI_Dtp->date(), ET_GQI_Dtp->time(), SystemSettings.TimeTolerance);
+    request.start = stayMoment(SD_GQI_Dtp->date(), ST_GQI_Dtp->time(), SystemSettings.TimeTolerance);
+    request.end = stayMoment(ED_GQI_Dtp->date(), ET_GQI_Dtp->time(), SystemSettings.TimeTolerance);
     request.holder = E_H_GQI->text();
     request.explanation = (Language1 ? Language1->MessageText(2) : QString()) + roomStr;
     const std::optional<int16_t> result = extendStay(request);
