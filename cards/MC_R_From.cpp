@@ -26,14 +26,6 @@ namespace {
 
 using Widgets::named;
 
-QDateEdit *longDatePicker(const char *name, QWidget *parent)
-{
-    auto *picker = named<QDateEdit>(name, parent);
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
 bool isDateTimeColumn(int column)
 {
     return column == TMC_R_From::InputTime || column == TMC_R_From::StartTime || column == TMC_R_From::EndTime;
@@ -62,9 +54,9 @@ TMC_R_From::TMC_R_From(QWidget *parent)
     CardType_CB->setMaxVisibleItems(15);
     CardType_CB->setMinimumWidth(120);
     auto *fromLabel = named<QLabel>("Label2", QString::fromUtf8("查询时段：从"), this);
-    DateStart_Dtp = longDatePicker("DateStart_Dtp", this);
+    DateStart_Dtp = Widgets::longDatePicker("DateStart_Dtp", this);
     auto *toLabel = named<QLabel>("Label3", QString::fromUtf8("至"), this);
-    DateEnd_Dtp = longDatePicker("DateEnd_Dtp", this);
+    DateEnd_Dtp = Widgets::longDatePicker("DateEnd_Dtp", this);
     typeLabel->setBuddy(CardType_CB);
     fromLabel->setBuddy(DateStart_Dtp);
     toLabel->setBuddy(DateEnd_Dtp);

@@ -5,6 +5,7 @@
 #include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "Clock.h"
+#include "NamedWidgets.h"
 #include "Prompts.h"
 #include "Settings.h"
 #include "StayTimes.h"
@@ -29,17 +30,8 @@ namespace {
 // Picker tags: a date picker with tag 1 opens on tomorrow, with tag 0 on today.
 const char *const TagProperty = "tag";
 
-template <typename T, typename... Args> T *named(const QString &name, Args &&...args)
-{
-    T *widget = new T(std::forward<Args>(args)...);
-    widget->setObjectName(name);
-    return widget;
-}
-
-QLabel *label(const QString &name, const char *text, QWidget *parent)
-{
-    return named<QLabel>(name, QString::fromUtf8(text), parent);
-}
+using Widgets::label;
+using Widgets::named;
 
 QDateEdit *datePicker(const QString &name, int tag, QWidget *parent)
 {
@@ -52,8 +44,7 @@ QDateEdit *datePicker(const QString &name, int tag, QWidget *parent)
 
 QTimeEdit *timePicker(const QString &name, int tag, QWidget *parent)
 {
-    auto *picker = named<QTimeEdit>(name, parent);
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    auto *picker = Widgets::timePicker(name, parent);
     picker->setProperty(TagProperty, tag);
     return picker;
 }

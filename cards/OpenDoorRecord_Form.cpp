@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CsvExport.h"
+#include "NamedWidgets.h"
 #include "PrintLibrary.h"
 #include "Prompts.h"
 #include "TarvaneApplication.h"
@@ -23,16 +24,6 @@
 
 namespace {
 
-QPushButton *button(const char *name, const char *text, QWidget *parent)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QLatin1String(name));
-    // No default button: Enter in the room field must not delete or print.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 // The grid's columns, in order.
 QStringList gridCells(const DoorRecordRow &row)
 {
@@ -52,12 +43,12 @@ TOpenDoorRecord_Form::TOpenDoorRecord_Form(QWidget *parent)
     Room_Edit = new QLineEdit(this);
     Room_Edit->setObjectName(QStringLiteral("Room_Edit"));
     Label1->setBuddy(Room_Edit);
-    RoomList_Bt = button("RoomList_Bt", "选房", this);
-    Query_Bt = button("Query_Bt", "确定", this);
-    BitBtn1 = button("BitBtn1", "删除(&D)", this);
-    Print_Bt = button("Print_Bt", "打印(&P)", this);
-    Export_Bt = button("Export_Bt", "导出(&E)", this);
-    BitBtn3 = button("BitBtn3", "关闭(&C)", this);
+    RoomList_Bt = Widgets::button("RoomList_Bt", "选房", this);
+    Query_Bt = Widgets::button("Query_Bt", "确定", this);
+    BitBtn1 = Widgets::button("BitBtn1", "删除(&D)", this);
+    Print_Bt = Widgets::button("Print_Bt", "打印(&P)", this);
+    Export_Bt = Widgets::button("Export_Bt", "导出(&E)", this);
+    BitBtn3 = Widgets::button("BitBtn3", "关闭(&C)", this);
     // The picker belongs to the front desk; without it there is nothing to pick from.
     RoomList_Bt->setEnabled(bool(windowRegistry().pickRooms));
     Export_Bt->setEnabled(false);

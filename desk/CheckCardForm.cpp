@@ -6,6 +6,7 @@
 #include "CardWrite.h"
 #include "Encoder.h"
 #include "GuestLeave_Form.h"
+#include "NamedWidgets.h"
 #include "TarvaneApplication.h"
 #include "Translation.h"
 
@@ -22,17 +23,9 @@ namespace {
 
 QLineEdit *readOnlyBox(QWidget *parent, const char *name)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
+    auto *box = Widgets::named<QLineEdit>(name, parent);
     box->setReadOnly(true);
     return box;
-}
-
-QLabel *fieldLabel(QWidget *parent, const char *name, const char *text)
-{
-    auto *label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 } // namespace
@@ -90,21 +83,21 @@ TCheckCardForm::TCheckCardForm(QWidget *parent, bool showCancel)
     Prompt_Label->setFont(promptFont);
 
     auto *fields = new QGridLayout;
-    fields->addWidget(fieldLabel(this, "CardType_Label", "卡 类型："), 0, 0);
+    fields->addWidget(Widgets::label("CardType_Label", "卡 类型：", this), 0, 0);
     fields->addWidget(CardType_Edit, 0, 1);
-    fields->addWidget(fieldLabel(this, "District_Label", "区  域:"), 0, 2);
+    fields->addWidget(Widgets::label("District_Label", "区  域:", this), 0, 2);
     fields->addWidget(District_Edit, 0, 3);
-    fields->addWidget(fieldLabel(this, "StartTime_Label", "起始时间："), 1, 0);
+    fields->addWidget(Widgets::label("StartTime_Label", "起始时间：", this), 1, 0);
     fields->addWidget(StartTime_Edit, 1, 1);
-    fields->addWidget(fieldLabel(this, "Building_Label", "楼    号："), 1, 2);
+    fields->addWidget(Widgets::label("Building_Label", "楼    号：", this), 1, 2);
     fields->addWidget(Building_Edit, 1, 3);
-    fields->addWidget(fieldLabel(this, "EndTime_Label", "终止时间："), 2, 0);
+    fields->addWidget(Widgets::label("EndTime_Label", "终止时间：", this), 2, 0);
     fields->addWidget(EndTime_Edit, 2, 1);
-    fields->addWidget(fieldLabel(this, "Floor_Label", "楼    层："), 2, 2);
+    fields->addWidget(Widgets::label("Floor_Label", "楼    层：", this), 2, 2);
     fields->addWidget(Floor_Edit, 2, 3);
-    fields->addWidget(fieldLabel(this, "Override_Label", "是否挂失："), 3, 0);
+    fields->addWidget(Widgets::label("Override_Label", "是否挂失：", this), 3, 0);
     fields->addWidget(Override_RG, 3, 1);
-    fields->addWidget(fieldLabel(this, "RoomNo_Label", "客    房："), 3, 2);
+    fields->addWidget(Widgets::label("RoomNo_Label", "客    房：", this), 3, 2);
     fields->addWidget(RoomNo_Edit, 3, 3);
     fields->setColumnStretch(1, 2);
     fields->setColumnStretch(3, 1);

@@ -7,6 +7,7 @@
 #include "CheckInKeys.h"
 #include "Clock.h"
 #include "Identifiers.h"
+#include "NamedWidgets.h"
 #include "Prompts.h"
 #include "Settings.h"
 #include "TarvaneApplication.h"
@@ -30,45 +31,12 @@
 
 namespace {
 
-QLabel *label(QWidget *parent, const char *name, const char *text)
-{
-    auto *l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 QLineEdit *textBox(QWidget *parent, const char *name, int maxLength)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
+    auto *edit = Widgets::named<QLineEdit>(name, parent);
     if (maxLength > 0)
         limitCharacters(edit, maxLength);
     return edit;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
-QTimeEdit *timePicker(QWidget *parent, const char *name)
-{
-    auto *picker = new QTimeEdit(parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    return picker;
 }
 
 } // namespace
@@ -89,29 +57,29 @@ TGuestQuickIn_Form::TGuestQuickIn_Form(QWidget *parent, StayUnit unit)
     Room_Group = new QGroupBox(this);
     Room_Group->setObjectName(QStringLiteral("Room_Group"));
     se_Room1 = textBox(Room_Group, "se_Room1", 0);
-    RoomList_Bt = button(Room_Group, "RoomList_Bt", "选房");
+    RoomList_Bt = Widgets::button("RoomList_Bt", "选房", Room_Group);
     RoomList_Bt->setFocusPolicy(Qt::ClickFocus);
-    F2_Label = label(Room_Group, "F2_Label", "按F2显示房间列表");
+    F2_Label = Widgets::label("F2_Label", "按F2显示房间列表", Room_Group);
     auto *roomRow = new QHBoxLayout(Room_Group);
-    roomRow->addWidget(label(Room_Group, "Room_Label", "输入门牌号："));
+    roomRow->addWidget(Widgets::label("Room_Label", "输入门牌号：", Room_Group));
     roomRow->addWidget(se_Room1, 1);
     roomRow->addWidget(RoomList_Bt);
     roomRow->addWidget(F2_Label);
 
     Stay_Group = new QGroupBox(QString::fromUtf8("入住信息"), this);
     Stay_Group->setObjectName(QStringLiteral("Stay_Group"));
-    Days_Label = label(Stay_Group, "Days_Label", hours ? "入住钟点：" : "入住天数：");
+    Days_Label = Widgets::label("Days_Label", hours ? "入住钟点：" : "入住天数：", Stay_Group);
     Days_Edit = textBox(Stay_Group, "Days_Edit", 0);
     // Four characters limit typing only; text set by the window is kept whole.
     Days_Edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,4}")), Days_Edit));
-    DaysUnit_Label = label(Stay_Group, "DaysUnit_Label", hours ? "小时" : "");
+    DaysUnit_Label = Widgets::label("DaysUnit_Label", hours ? "小时" : "", Stay_Group);
     DaysUnit_Label->setVisible(hours);
-    SD_GQI_Dtp = datePicker(Stay_Group, "SD_GQI_Dtp");
+    SD_GQI_Dtp = Widgets::longDatePicker("SD_GQI_Dtp", Stay_Group);
     SD_GQI_Dtp->setEnabled(false);
-    ST_GQI_Dtp = timePicker(Stay_Group, "ST_GQI_Dtp");
+    ST_GQI_Dtp = Widgets::timePicker("ST_GQI_Dtp", Stay_Group);
     ST_GQI_Dtp->setEnabled(false);
-    ED_GQI_Dtp = datePicker(Stay_Group, "ED_GQI_Dtp");
-    ET_GQI_Dtp = timePicker(Stay_Group, "ET_GQI_Dtp");
+    ED_GQI_Dtp = Widgets::longDatePicker("ED_GQI_Dtp", Stay_Group);
+    ET_GQI_Dtp = Widgets::timePicker("ET_GQI_Dtp", Stay_Group);
     E_H_GQI = textBox(Stay_Group, "E_H_GQI", 20);
     GuestCode_Edit = textBox(Stay_Group, "GuestCode_Edit", 20);
     CB_eO_GQI = new QCheckBox(QString::fromUtf8("应用挂失"), Stay_Group);
@@ -125,20 +93,20 @@ TGuestQuickIn_Form::TGuestQuickIn_Form(QWidget *parent, StayUnit unit)
     daysRow->addStretch();
     stay->addWidget(Days_Label, 0, 0, Qt::AlignRight);
     stay->addLayout(daysRow, 0, 1, 1, 2);
-    stay->addWidget(label(Stay_Group, "SD_Label", "入住时间："), 1, 0, Qt::AlignRight);
+    stay->addWidget(Widgets::label("SD_Label", "入住时间：", Stay_Group), 1, 0, Qt::AlignRight);
     stay->addWidget(SD_GQI_Dtp, 1, 1);
     stay->addWidget(ST_GQI_Dtp, 1, 2);
-    stay->addWidget(label(Stay_Group, "ED_Label", "退房时间："), 2, 0, Qt::AlignRight);
+    stay->addWidget(Widgets::label("ED_Label", "退房时间：", Stay_Group), 2, 0, Qt::AlignRight);
     stay->addWidget(ED_GQI_Dtp, 2, 1);
     stay->addWidget(ET_GQI_Dtp, 2, 2);
-    stay->addWidget(label(Stay_Group, "GuestName_Label", "客人姓名："), 3, 0, Qt::AlignRight);
+    stay->addWidget(Widgets::label("GuestName_Label", "客人姓名：", Stay_Group), 3, 0, Qt::AlignRight);
     stay->addWidget(E_H_GQI, 3, 1, 1, 2);
-    stay->addWidget(label(Stay_Group, "GuestCode_Label", "证    件："), 4, 0, Qt::AlignRight);
+    stay->addWidget(Widgets::label("GuestCode_Label", "证    件：", Stay_Group), 4, 0, Qt::AlignRight);
     stay->addWidget(GuestCode_Edit, 4, 1, 1, 2);
     stay->addWidget(CB_eO_GQI, 5, 1);
 
-    Confirm_Bt = button(this, "Confirm_Bt", "发卡(&Y)");
-    Close_Bt = button(this, "Close_Bt", "关闭&C)");
+    Confirm_Bt = Widgets::button("Confirm_Bt", "发卡(&Y)", this);
+    Close_Bt = Widgets::button("Close_Bt", "关闭&C)", this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Confirm_Bt);

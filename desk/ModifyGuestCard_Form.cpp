@@ -8,6 +8,7 @@
 #include "Encoder.h"
 #include "Extension.h"
 #include "GuestLeave_Form.h"
+#include "NamedWidgets.h"
 #include "Settings.h"
 #include "StayTimes.h"
 #include "TarvaneApplication.h"
@@ -28,34 +29,6 @@
 
 #include <optional>
 
-namespace {
-
-QLabel *fieldLabel(QWidget *parent, const char *name, const char *text)
-{
-    auto *label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setDisplayFormat(QLocale::system().dateFormat(QLocale::LongFormat));
-    picker->setCalendarPopup(true);
-    return picker;
-}
-
-QTimeEdit *timePicker(QWidget *parent, const char *name)
-{
-    auto *picker = new QTimeEdit(parent);
-    picker->setObjectName(QLatin1String(name));
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    return picker;
-}
-
-} // namespace
-
 TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     : QDialog(parent)
 {
@@ -70,7 +43,7 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     Button1 = new QPushButton(QString::fromUtf8("读  卡"), roomGroup);
     Button1->setObjectName(QStringLiteral("Button1"));
     auto *roomRow = new QHBoxLayout(roomGroup);
-    roomRow->addWidget(fieldLabel(roomGroup, "Room_Label", "房号："));
+    roomRow->addWidget(Widgets::label("Room_Label", "房号：", roomGroup));
     roomRow->addWidget(se_Room1, 1);
     roomRow->addWidget(Button1);
 
@@ -78,12 +51,12 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     stayGroup->setObjectName(QStringLiteral("Stay_GB"));
     Days_Edit = new QLineEdit(stayGroup);
     Days_Edit->setObjectName(QStringLiteral("Days_Edit"));
-    SD_GQI_Dtp = datePicker(stayGroup, "SD_GQI_Dtp");
-    ST_GQI_Dtp = timePicker(stayGroup, "ST_GQI_Dtp");
+    SD_GQI_Dtp = Widgets::longDatePicker("SD_GQI_Dtp", stayGroup, QLocale::system());
+    ST_GQI_Dtp = Widgets::timePicker("ST_GQI_Dtp", stayGroup);
     SD_GQI_Dtp->setEnabled(false);
     ST_GQI_Dtp->setEnabled(false);
-    ED_GQI_Dtp = datePicker(stayGroup, "ED_GQI_Dtp");
-    ET_GQI_Dtp = timePicker(stayGroup, "ET_GQI_Dtp");
+    ED_GQI_Dtp = Widgets::longDatePicker("ED_GQI_Dtp", stayGroup, QLocale::system());
+    ET_GQI_Dtp = Widgets::timePicker("ET_GQI_Dtp", stayGroup);
     E_H_GQI = new QLineEdit(stayGroup);
     E_H_GQI->setObjectName(QStringLiteral("E_H_GQI"));
     limitCharacters(E_H_GQI, 20);
@@ -91,17 +64,17 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     GuestCode_Edit->setObjectName(QStringLiteral("GuestCode_Edit"));
     limitCharacters(GuestCode_Edit, 20);
     auto *stay = new QGridLayout(stayGroup);
-    stay->addWidget(fieldLabel(stayGroup, "Days_Label", "入住天数："), 0, 0);
+    stay->addWidget(Widgets::label("Days_Label", "入住天数：", stayGroup), 0, 0);
     stay->addWidget(Days_Edit, 0, 1);
-    stay->addWidget(fieldLabel(stayGroup, "SD_Label", "入住时间："), 1, 0);
+    stay->addWidget(Widgets::label("SD_Label", "入住时间：", stayGroup), 1, 0);
     stay->addWidget(SD_GQI_Dtp, 1, 1);
     stay->addWidget(ST_GQI_Dtp, 1, 2);
-    stay->addWidget(fieldLabel(stayGroup, "ED_Label", "退房时间："), 2, 0);
+    stay->addWidget(Widgets::label("ED_Label", "退房时间：", stayGroup), 2, 0);
     stay->addWidget(ED_GQI_Dtp, 2, 1);
     stay->addWidget(ET_GQI_Dtp, 2, 2);
-    stay->addWidget(fieldLabel(stayGroup, "Guest_Label", "客人姓名："), 3, 0);
+    stay->addWidget(Widgets::label("Guest_Label", "客人姓名：", stayGroup), 3, 0);
     stay->addWidget(E_H_GQI, 3, 1, 1, 2);
-    stay->addWidget(fieldLabel(stayGroup, "GuestCode_Label", "证   件："), 4, 0);
+    stay->addWidget(Widgets::label("GuestCode_Label", "证   件：", stayGroup), 4, 0);
     stay->addWidget(GuestCode_Edit, 4, 1, 1, 2);
 
     Confirm_Bt = new QPushButton(QString::fromUtf8("发卡(&Y)"), this);

@@ -2,6 +2,7 @@
 
 #include "CheckInKeys.h"
 #include "DataModule.h"
+#include "NamedWidgets.h"
 #include "TarvaneApplication.h"
 #include "Translation.h"
 
@@ -27,21 +28,6 @@ namespace {
 
 const QString AllBuildings = QString::fromUtf8("所有楼号");
 const QString AllFloors = QString::fromUtf8("所有楼层");
-
-QPushButton *button(QWidget *parent, const char *name, const char *text)
-{
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &text = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 // A list entry other than its last ("所有...") names one value; nothing selected filters nothing.
 std::optional<int> chosenValue(const QComboBox *list)
@@ -84,24 +70,24 @@ TRoomList_Form::TRoomList_Form(QWidget *parent)
     Floor_CB = new QComboBox(options);
     Floor_CB->setObjectName(QStringLiteral("Floor_CB"));
     auto *filters = new QFormLayout;
-    filters->addRow(label(options, "Buiding_Label", QString::fromUtf8("楼   号：")), Buiding_CB);
-    filters->addRow(label(options, "Floor_Label", QString::fromUtf8("楼   层：")), Floor_CB);
+    filters->addRow(Widgets::label("Buiding_Label", "楼   号：", options), Buiding_CB);
+    filters->addRow(Widgets::label("Floor_Label", "楼   层：", options), Floor_CB);
 
-    Query_Bt = button(options, "Query_Bt", "查询(&Q)");
-    Confirm_Bt = button(options, "Confirm_Bt", "确定(&Y)");
-    Close_Bt = button(options, "Close_Bt", "取消(&C)");
+    Query_Bt = Widgets::button("Query_Bt", "查询(&Q)", options);
+    Confirm_Bt = Widgets::button("Confirm_Bt", "确定(&Y)", options);
+    Close_Bt = Widgets::button("Close_Bt", "取消(&C)", options);
 
     auto *roomData = new QGroupBox(QString::fromUtf8("客房资料"), options);
     roomData->setObjectName(QStringLiteral("RoomData_Group"));
-    RoomStr_Value = label(roomData, "RoomStr_Value");
-    Buiding_Value = label(roomData, "Buiding_Value");
-    Floor_Value = label(roomData, "Floor_Value");
-    State_Value = label(roomData, "State_Value");
+    RoomStr_Value = Widgets::label("RoomStr_Value", QString(), roomData);
+    Buiding_Value = Widgets::label("Buiding_Value", QString(), roomData);
+    Floor_Value = Widgets::label("Floor_Value", QString(), roomData);
+    State_Value = Widgets::label("State_Value", QString(), roomData);
     auto *data = new QFormLayout(roomData);
-    data->addRow(label(roomData, "RoomStr_Label", QString::fromUtf8("房号：")), RoomStr_Value);
-    data->addRow(label(roomData, "BuidingData_Label", QString::fromUtf8("楼号：")), Buiding_Value);
-    data->addRow(label(roomData, "FloorData_Label", QString::fromUtf8("楼层：")), Floor_Value);
-    data->addRow(label(roomData, "State_Label", QString::fromUtf8("入住状态：")), State_Value);
+    data->addRow(Widgets::label("RoomStr_Label", "房号：", roomData), RoomStr_Value);
+    data->addRow(Widgets::label("BuidingData_Label", "楼号：", roomData), Buiding_Value);
+    data->addRow(Widgets::label("FloorData_Label", "楼层：", roomData), Floor_Value);
+    data->addRow(Widgets::label("State_Label", "入住状态：", roomData), State_Value);
 
     auto *left = new QVBoxLayout(options);
     left->addWidget(RoomStatus_RadioGroup);
@@ -133,7 +119,7 @@ TRoomList_Form::TRoomList_Form(QWidget *parent)
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(true);
-    StatusPanel1 = label(StatusBar1, "StatusPanel1", QString::fromUtf8(" 记录："));
+    StatusPanel1 = Widgets::label("StatusPanel1", " 记录：", StatusBar1);
     StatusBar1->addWidget(StatusPanel1, 1);
 
     auto *body = new QHBoxLayout;

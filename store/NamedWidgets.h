@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QDateEdit>
+#include <QLabel>
 #include <QLatin1String>
+#include <QLocale>
 #include <QPushButton>
 #include <QString>
+#include <QTimeEdit>
 
 #include <utility>
 
@@ -15,6 +19,36 @@ template <typename T, typename... Args> T *named(const char *name, Args &&...arg
     T *widget = new T(std::forward<Args>(args)...);
     widget->setObjectName(QLatin1String(name));
     return widget;
+}
+
+// Under a name put together at run time ("E_H_" + a page's suffix).
+template <typename T, typename... Args> T *named(const QString &name, Args &&...args)
+{
+    T *widget = new T(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
+inline QLabel *label(const QString &name, const QString &text, QWidget *parent)
+{
+    return named<QLabel>(name, text, parent);
+}
+
+// A date picker in the long date format of the locale, with a calendar to pick from.
+inline QDateEdit *longDatePicker(const char *name, QWidget *parent, const QLocale &locale = QLocale())
+{
+    QDateEdit *picker = named<QDateEdit>(name, parent);
+    picker->setDisplayFormat(locale.dateFormat(QLocale::LongFormat));
+    picker->setCalendarPopup(true);
+    return picker;
+}
+
+// A time picker to the second.
+inline QTimeEdit *timePicker(const QString &name, QWidget *parent)
+{
+    QTimeEdit *picker = named<QTimeEdit>(name, parent);
+    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    return picker;
 }
 
 // A push button that Enter in an edit box never presses: a box must not save
