@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CardOperations.h"
+#include "CardPrompts.h"
 #include "CharacterLimit.h"
 #include "CheckIn.h"
 #include "CheckInKeys.h"
