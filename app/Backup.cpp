@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "DatabaseCopy.h"
+#include "DatabaseOpening.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "Migrations.h"
@@ -270,7 +271,7 @@ RestoreResult restoreDatabase(const QString &source)
         result = { RestoreOutcome::Failed, f.reason, keep };
     }
 
-    if (!openDatabase() && result.outcome == RestoreOutcome::Done)
+    if (!openDatabaseTellingOperator() && result.outcome == RestoreOutcome::Done)
         result = { RestoreOutcome::Failed, dm().conn().lastError().text(), keep };
     dm().notifyConnectionReopened();
     RoomsChanged = true;

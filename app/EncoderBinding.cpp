@@ -1,7 +1,7 @@
 #include "EncoderBinding.h"
 
 #include "AppState.h"
-#include "CardOperations.h"
+#include "CardPrompts.h"
 #include "Encoder.h"
 #include "Login.h"
 #include "MainForm.h"

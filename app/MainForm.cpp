@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Connection.h"
 #include "DataModule.h"
+#include "DataWidgets.h"
 #include "MenuTable.h"
 #include "Operators.h"
 #include "Paths.h"
@@ -287,10 +288,10 @@ void TMainForm::InitializeForm()
 {
     BoardRefresh_Bt->setText(MessageText(8));
     connect(BoardRefresh_Bt, &QPushButton::clicked, this, guarded([this] { SetRoom_LV(); }));
-    dm().GetDataTypeItems(4, BuildingFilter_Cb);
+    fillDataTypeList(dm(), 4, BuildingFilter_Cb);
     BuildingFilter_Cb->addItem(MessageText(9));
     BuildingFilter_Cb->setCurrentIndex(BuildingFilter_Cb->count() - 1);
-    dm().GetDataTypeItems(5, FloorFilter_Cb);
+    fillDataTypeList(dm(), 5, FloorFilter_Cb);
     FloorFilter_Cb->addItem(MessageText(10));
     FloorFilter_Cb->setCurrentIndex(FloorFilter_Cb->count() - 1);
     connect(BuildingFilter_Cb, &QComboBox::currentIndexChanged, this, guarded([this](int) { SetRoom_LV(); }));

@@ -4,8 +4,8 @@
 #include "DeskWindows.h"
 #include "Encoder.h"
 #include "SetupWindows.h"
-#include "StoreWindows.h"
 #include "TAboutForm.h"
+#include "UiWindows.h"
 #include "WindowRegistry.h"
 
 #include <QLocale>
@@ -21,7 +21,7 @@ int16_t readDeviceType()
 
 void registerProgramWindows(WindowRegistry &registry)
 {
-    registerStoreWindows(registry);
+    registerUiWindows(registry);
     registerLangWindows(registry, readDeviceType);
     registerDeskWindows(registry);
     registerCardsWindows(registry);

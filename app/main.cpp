@@ -1,5 +1,5 @@
 #include "AppState.h"
-#include "Connection.h"
+#include "DatabaseOpening.h"
 #include "DataModule.h"
 #include "Encoder.h"
 #include "EncoderBinding.h"
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     Tdm dataModule;
     startupLoad();
     applyLanguageLocale(SystemSettings.LanguageID);
-    openDatabase();
+    openDatabaseTellingOperator();
     // A database the program may not use has been named to the operator.
     if (programEndRequested())
         return 1;

@@ -5,6 +5,7 @@
 #include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "Clock.h"
+#include "DataWidgets.h"
 #include "NamedWidgets.h"
 #include "Prompts.h"
 #include "Settings.h"
@@ -196,10 +197,10 @@ void TMakeCard_Form::FormCreate()
     TimeCardTm_DTP->setTime(now.time());
 
     runGuarded([this] {
-        dm().GetDataTypeItems(4, Buiding_CB);
-        dm().GetDataTypeItems(4, Buiding_Flc_CB);
-        dm().GetDataTypeItems(5, Floor_CB);
-        dm().GetDataTypeItems(6, District_CB);
+        fillDataTypeList(dm(), 4, Buiding_CB);
+        fillDataTypeList(dm(), 4, Buiding_Flc_CB);
+        fillDataTypeList(dm(), 5, Floor_CB);
+        fillDataTypeList(dm(), 6, District_CB);
     });
 
     runGuarded([this] { PageControl1Change(); });

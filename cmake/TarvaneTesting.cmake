@@ -11,16 +11,19 @@ function(add_unit_test name)
     TIMEOUT 300)
 endfunction()
 
-# tarvane_library(NAME DEPS lib...): a static library of every .cpp and .h of
-# the current folder; an interface library while the folder has no sources.
+# tarvane_library(NAME DEPS lib... PRIVATE_DEPS lib...): a static library of
+# every .cpp and .h of the current folder; DEPS are part of its headers,
+# PRIVATE_DEPS only of its sources. An interface library while the folder has
+# no sources.
 function(tarvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXTRA" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(sources)
     add_library(${name} STATIC ${sources} ${headers} ${ARG_EXTRA})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})

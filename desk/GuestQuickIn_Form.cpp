@@ -1,6 +1,7 @@
 #include "GuestQuickIn_Form.h"
 
 #include "CardOperations.h"
+#include "CardPrompts.h"
 #include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "CheckIn.h"

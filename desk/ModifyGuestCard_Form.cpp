@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CardOperations.h"
+#include "CardPrompts.h"
 #include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "Clock.h"

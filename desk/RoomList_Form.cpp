@@ -2,6 +2,7 @@
 
 #include "CheckInKeys.h"
 #include "DataModule.h"
+#include "DataWidgets.h"
 #include "NamedWidgets.h"
 #include "TarvaneApplication.h"
 #include "Translation.h"
@@ -147,8 +148,8 @@ void TRoomList_Form::FormCreate()
     Language1 = translateWindow(this);
     installCapturePrompt(this);
     runGuarded([this] {
-        dm().GetDataTypeItems(4, Buiding_CB);
-        dm().GetDataTypeItems(5, Floor_CB);
+        fillDataTypeList(dm(), 4, Buiding_CB);
+        fillDataTypeList(dm(), 5, Floor_CB);
     });
     Buiding_CB->addItem(AllBuildings);
     Floor_CB->addItem(AllFloors);

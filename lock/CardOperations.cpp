@@ -218,16 +218,12 @@ QString MessageUnitText(int index)
     return MessageLibrary::unitText(index);
 }
 
-void ShowEncoderMessage(int16_t code, QWidget *parent)
+QString EncoderMessageTitle(int16_t code)
 {
-    const QString title = fillPattern(MessageUnitText(0), QString::number(code));
-    prompts().information(parent, title, MessageLibrary::resultText(code));
+    return fillPattern(MessageUnitText(0), QString::number(code));
 }
 
-bool CheckDateRange(const QDateTime &first, const QDateTime &second, QWidget *parent)
+bool isDateRangeValid(const QDateTime &first, const QDateTime &second)
 {
-    if (first <= second)
-        return true;
-    prompts().information(parent, QStringLiteral("信息提示"), QStringLiteral("日期范围无效！"));
-    return false;
+    return first <= second;
 }

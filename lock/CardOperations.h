@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <optional>
 
-class QWidget;
-
 // Writes a guest card: ReadCard; a written card is cleared with its own
 // number first (a blank one is not); then MakeGuestCard with the caller's
 // arguments unchanged. Any card on the encoder is wiped, whatever its type or
@@ -70,7 +68,7 @@ private:
 QString EncoderResultText(int16_t code);
 // The message library's numbered text.
 QString MessageUnitText(int index);
-// An information box: the library's text for the code, titled with unit 0 and the code in decimal.
-void ShowEncoderMessage(int16_t code, QWidget *parent = nullptr);
-// False, after "日期范围无效！" titled "信息提示", when first is later than second.
-bool CheckDateRange(const QDateTime &first, const QDateTime &second, QWidget *parent = nullptr);
+// The title of the encoder's message for the code: unit 0 filled with the code in decimal.
+QString EncoderMessageTitle(int16_t code);
+// False when first is later than second.
+bool isDateRangeValid(const QDateTime &first, const QDateTime &second);

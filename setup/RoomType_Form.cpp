@@ -1,5 +1,6 @@
 #include "RoomType_Form.h"
 
+#include "DataWidgets.h"
 #include "DbError.h"
 #include "HotelSetup.h"
 #include "NamedWidgets.h"
@@ -86,6 +87,7 @@ TRoomType_Form::TRoomType_Form(QWidget *parent)
 
     connect(model, &QAbstractItemModel::modelReset, this, [this] { makeFirstRowCurrent(); });
     connect(m_ds, &DataSource::stateChanged, this, [this](DataSource::State s) { RoomType_DsStateChange(s); });
+    showRefusals(m_ds, this);
     connect(Add_Bt, &QPushButton::clicked, this, guarded([this] { Add_BtClick(); }));
     connect(Edit_Bt, &QPushButton::clicked, this, guarded([this] { Edit_BtClick(); }));
     connect(Save_Bt, &QPushButton::clicked, this, guarded([this] { Save_BtClick(); }));

@@ -4,7 +4,6 @@
 #include "DbError.h"
 #include "Migrations.h"
 #include "Paths.h"
-#include "Prompts.h"
 #include "Schema.h"
 #include "Settings.h"
 #include "Sql.h"
@@ -40,34 +39,38 @@ QSqlDatabase prepareConnection(const QString &driver)
     return QSqlDatabase::addDatabase(driver, name);
 }
 
-bool openAndConfigure(QSqlDatabase &db)
+OpenResult refused(const SchemaVerdict &verdict)
+{
+    return { OpenResult::Refused, verdict.refusal };
+}
+
+OpenResult openAndConfigure(QSqlDatabase &db)
 {
     if (!db.open())
-        return false;
+        return {};
     // Before any pragma, so that a newer database stays as it is.
-    if (!acceptSchemaVersion(db))
-        return false;
+    if (const SchemaVerdict verdict = acceptSchemaVersion(db); !verdict)
+        return refused(verdict);
     try {
         configureConnection(db);
     } catch (const DbError &) {
         // Left open: the next statement fails with the database's own text
         // (a damaged file says so there).
-        return false;
+        return {};
     }
-    return upgradeSchemaOnOpen(db);
+    if (const SchemaVerdict verdict = upgradeSchemaOnOpen(db); !verdict)
+        return refused(verdict);
+    return { OpenResult::Opened, {} };
 }
 
-bool openEmbedded(const TClientConfig &config)
+OpenResult openEmbedded(const TClientConfig &config)
 {
     QString path = config.DbPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!path.isEmpty())
         path = QDir(Paths::programDir()).absoluteFilePath(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        prompts().message(nullptr, QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("文件不存在！"),
-            QMessageBox::Ok, QMessageBox::Ok);
-        return false;
-    }
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return { OpenResult::FileMissing, {} };
     // A URI keeps every character of the path a path (';', '#', '?', blanks),
     // and mode=rw never creates a database where the file went missing.
     QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -78,12 +81,12 @@ bool openEmbedded(const TClientConfig &config)
     return openAndConfigure(db);
 }
 
-bool openServer(const TClientConfig &config)
+OpenResult openServer(const TClientConfig &config)
 {
     // libpq would try the local socket with an empty host.
     const QString server = config.ServerName.trimmed();
     if (server.isEmpty())
-        return false;
+        return {};
     QString host = server;
     int port = DefaultPostgresPort;
     const qsizetype comma = server.indexOf(QLatin1Char(','));
@@ -92,7 +95,7 @@ bool openServer(const TClientConfig &config)
         bool ok = false;
         port = server.mid(comma + 1).trimmed().toInt(&ok);
         if (!ok || port <= 0 || port > 65535 || host.isEmpty())
-            return false;
+            return {};
     }
     // Each value goes to its own driver field, which quotes it.
     QSqlDatabase db = prepareConnection(QStringLiteral("QPSQL"));
@@ -121,7 +124,7 @@ QString postgresZoneName()
 
 } // namespace
 
-bool openDatabase()
+OpenResult openDatabase()
 {
     switch (SystemSettings.ConnType) {
     case 0:
@@ -129,7 +132,7 @@ bool openDatabase()
     case 1:
         return openServer(loadClientConfig());
     default:
-        return false;
+        return {};
     }
 }
 

@@ -1,16 +1,30 @@
 #pragma once
 
+#include <QString>
+
 class QSqlDatabase;
+
+// How opening the program's connection ended.
+struct OpenResult {
+    enum Status {
+        Opened,
+        Failed, // the driver's text stays on the connection for the first statement
+        FileMissing, // the embedded file is not there; nothing was touched
+        Refused, // a database the program may not use; closed
+    };
+    Status status = Failed;
+    // Refused: what the operator is told, "数据库：<name>\n<why>".
+    QString refusal;
+
+    explicit operator bool() const { return status == Opened; }
+};
 
 // Opens the data module's connection as Keldrix.ini says: ConnType 0 an
 // SQLite file (DbPath, by default db/lock.db beside the program), 1 the
-// PostgreSQL database qzvlock on ServerName. Failures are silent (a missing
-// file excepted, which says "文件不存在！"); the driver's text stays on the
-// connection for the first statement's error box. A database of an older
-// schema version is upgraded; one that may not be used (newer than the
-// program, or an upgrade failed) is named to the operator, closed, and the
-// program asked to end.
-bool openDatabase();
+// PostgreSQL database qzvlock on ServerName. A database of an older schema
+// version is upgraded; one that may not be used (newer than the program, or an
+// upgrade failed) is closed and refused. The caller tells the operator.
+OpenResult openDatabase();
 
 // What every connection of the program runs once it is open: WAL with
 // synchronous=FULL, busy timeout and DateDiff on SQLite; lock timeout and the desk's time zone on

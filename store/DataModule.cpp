@@ -2,15 +2,12 @@
 
 #include "Connection.h"
 #include "DbError.h"
-#include "Prompts.h"
 #include "ServerSession.h"
 #include "Sql.h"
 #include "StoredText.h"
 #include "WriteTransaction.h"
 
-#include <QComboBox>
 #include <QHash>
-#include <QSignalBlocker>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 
@@ -41,34 +38,14 @@ public:
     using DataSource::DataSource;
 
 protected:
-    bool beforePost(int row) override
+    QString beforePost(int row) override
     {
         const int column = model()->fieldIndex(QStringLiteral("Title"));
         const QVariant title = model()->data(model()->index(row, column));
-        if (title.isNull() || title.toString().isEmpty()) {
-            prompts().error(nullptr, QString(), QStringLiteral("请输入房号！"));
-            return false;
-        }
-        return true;
+        if (title.isNull() || title.toString().isEmpty())
+            return QStringLiteral("请输入房号！");
+        return {};
     }
-};
-
-// Updates of a widget suspended for the life of the object, then restored.
-class UpdatesSuspended {
-public:
-    explicit UpdatesSuspended(QWidget *widget)
-        : m_widget(widget)
-        , m_wasEnabled(widget->updatesEnabled())
-    {
-        m_widget->setUpdatesEnabled(false);
-    }
-    ~UpdatesSuspended() { m_widget->setUpdatesEnabled(m_wasEnabled); }
-    UpdatesSuspended(const UpdatesSuspended &) = delete;
-    UpdatesSuspended &operator=(const UpdatesSuspended &) = delete;
-
-private:
-    QWidget *m_widget;
-    bool m_wasEnabled;
 };
 
 } // namespace
@@ -116,8 +93,10 @@ bool DataSource::post()
 {
     if (m_state != Edit && m_state != Insert)
         return true;
-    if (!beforePost(m_row))
+    if (const QString refusal = beforePost(m_row); !refusal.isEmpty()) {
+        Q_EMIT refused(refusal);
         return false;
+    }
     // A refused row stays cached in its state, so the operator can put it right or cancel.
     if (!m_model->submitAll())
         throw DbError(m_model->lastError());
@@ -136,9 +115,9 @@ void DataSource::cancel()
     setState(Browse);
 }
 
-bool DataSource::beforePost(int)
+QString DataSource::beforePost(int)
 {
-    return true;
+    return {};
 }
 
 void DataSource::setState(State state)
@@ -367,17 +346,6 @@ QStringList Tdm::GetDataTypeItems(int kind)
     while (query.next())
         items << StoredText::value(query, 0).toString();
     return items;
-}
-
-void Tdm::GetDataTypeItems(int kind, QComboBox *list)
-{
-    // Read first: a failed statement leaves the list as it was.
-    const QStringList items = GetDataTypeItems(kind);
-    const QSignalBlocker blocker(list);
-    const UpdatesSuspended suspended(list);
-    list->clear();
-    list->addItems(items);
-    list->setCurrentIndex(-1);
 }
 
 void Tdm::notifyConnectionReopened()

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class QComboBox;
 class QSqlTableModel;
 
 // A table model's data source: the state of the row being edited, as the
@@ -29,16 +28,20 @@ public:
     void edit(int row);
     void append(); // a new row at the end, current, Insert
     // Stores the current row. False (and the row stays in its state) when the
-    // before-post check refuses it; throws DbError when the database does.
+    // before-post check refuses it, after refused(); throws DbError when the
+    // database does.
     bool post();
     void cancel();
 
 Q_SIGNALS:
     void stateChanged(DataSource::State state);
+    // The before-post check refused the current row; text tells the operator why.
+    void refused(const QString &text);
 
 protected:
-    // Runs before a row is stored; false cancels the store silently.
-    virtual bool beforePost(int row);
+    // Runs before a row is stored: empty lets it be stored, otherwise the
+    // reason it may not.
+    virtual QString beforePost(int row);
     void setState(State state);
 
 private:
@@ -70,10 +73,8 @@ public:
     DataSource *Operator_Ds();
     DataSource *RoomType_Ds();
 
-    // Fills a list with column 0 of the kind's statement (4 buildings,
-    // 5 floors, 6 districts), in the database's order; no change signal
-    // fires while it is filled, and nothing is selected afterwards.
-    void GetDataTypeItems(int kind, QComboBox *list);
+    // Column 0 of the kind's statement (4 buildings, 5 floors, 6 districts),
+    // in the database's order.
     QStringList GetDataTypeItems(int kind);
 
     // Called after the connection was closed and opened again (restore):

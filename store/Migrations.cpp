@@ -1,9 +1,7 @@
 #include "Migrations.h"
 
-#include "AppState.h"
 #include "DatabaseCopy.h"
 #include "DbError.h"
-#include "Prompts.h"
 #include "Schema.h"
 #include "Sql.h"
 #include "WriteTransaction.h"
@@ -91,14 +89,12 @@ QString freeSnapshotPath(const QString &file, int version)
     return path;
 }
 
-bool refuse(QSqlDatabase &db, const QString &text)
+SchemaVerdict refuse(QSqlDatabase &db, const QString &text)
 {
     const QString name = databaseName(db);
     Sql::forgetStatements(db);
     db.close();
-    prompts().error(nullptr, QStringLiteral("提示"), QStringLiteral("数据库：%1\n%2").arg(name, text));
-    requestProgramEnd();
-    return false;
+    return { QStringLiteral("数据库：%1\n%2").arg(name, text) };
 }
 
 } // namespace
@@ -151,20 +147,20 @@ QString newerDatabaseText(int version)
     return QStringLiteral("数据库版本 %1 高于本程序支持的版本 %2，请升级程序。").arg(version).arg(CurrentSchemaVersion);
 }
 
-bool acceptSchemaVersion(QSqlDatabase &db)
+SchemaVerdict acceptSchemaVersion(QSqlDatabase &db)
 {
     const std::optional<int> version = storedSchemaVersion(db);
     if (version && *version > CurrentSchemaVersion)
         return refuse(db, newerDatabaseText(*version));
-    return true;
+    return {};
 }
 
-bool upgradeSchemaOnOpen(QSqlDatabase &db)
+SchemaVerdict upgradeSchemaOnOpen(QSqlDatabase &db)
 {
     const std::optional<int> version = storedSchemaVersion(db);
     // Unreadable: the first statement tells why. Newer: refused before.
     if (!version || *version >= CurrentSchemaVersion)
-        return true;
+        return {};
     QString snapshot;
     try {
         if (sqlite3 *handle = Sql::sqliteHandle(db)) {
@@ -183,5 +179,5 @@ bool upgradeSchemaOnOpen(QSqlDatabase &db)
                 .arg(CurrentSchemaVersion)
                 .arg(error.text()));
     }
-    return true;
+    return {};
 }

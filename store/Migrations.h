@@ -36,11 +36,18 @@ void upgradeSchema(const QSqlDatabase &db);
 // "数据库版本 N 高于本程序支持的版本 M，请升级程序。"
 QString newerDatabaseText(int version);
 
-// What opening the program's connection does about the schema version; both
-// tell the operator, close the connection and end the program when the
-// database may not be used, and return false then.
+// What opening the program's connection makes of the schema version.
+struct SchemaVerdict {
+    // Empty while the database may be used; otherwise what the operator is
+    // told, "数据库：<name>\n<why>", and the connection is closed.
+    QString refusal;
+
+    explicit operator bool() const { return refusal.isEmpty(); }
+};
+
 // Before anything is written to it: refuses a database newer than the program.
-bool acceptSchemaVersion(QSqlDatabase &db);
+SchemaVerdict acceptSchemaVersion(QSqlDatabase &db);
 // Once configured: brings an older database to CurrentSchemaVersion, an
-// embedded file after a snapshot beside it ("<file>.v<N>.bak").
-bool upgradeSchemaOnOpen(QSqlDatabase &db);
+// embedded file after a snapshot beside it ("<file>.v<N>.bak"); refuses the
+// database when that fails.
+SchemaVerdict upgradeSchemaOnOpen(QSqlDatabase &db);

@@ -7,6 +7,7 @@
 //
 // Usage: tarvane-screenshots <program folder> <output folder>
 #include "Connection.h"
+#include "DatabaseOpening.h"
 #include "DataModule.h"
 #include "Encoder.h"
 #include "EncoderBinding.h"
@@ -229,7 +230,7 @@ int main(int argc, char **argv)
     Tdm dataModule;
     startupLoad();
     applyLanguageLocale(SystemSettings.LanguageID);
-    if (!openDatabase()) {
+    if (!openDatabaseTellingOperator()) {
         std::fprintf(stderr, "screenshots: the demo hotel does not open\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 // The encoder loader, the card write sequences by the simulator's call log,
 // and the texts the operator sees for encoder results.
 #include "CardOperations.h"
+#include "CardPrompts.h"
 #include "Encoder.h"
 #include "Identifiers.h"
 #include "LockTestSupport.h"

@@ -1,4 +1,5 @@
 #include "Connection.h"
+#include "DatabaseOpening.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "Schema.h"
@@ -115,7 +116,7 @@ void tst_Connection::embeddedFile()
     ScriptedPrompts prompts;
     if (!opens)
         prompts.answerOk();
-    QCOMPARE(openDatabase(), opens);
+    QCOMPARE(openDatabaseTellingOperator(), opens);
     if (opens) {
         QVERIFY(prompts.asked.isEmpty());
         // Writable, and the file itself: its seed rows are there.
@@ -138,11 +139,11 @@ void tst_Connection::embeddedFile()
 void tst_Connection::missingFileLeavesConnectionAlone()
 {
     makeDatabase(QStringLiteral("db/lock.db"));
-    QVERIFY(openDatabase());
+    QVERIFY(openDatabaseTellingOperator());
     writeClientConfig(QStringLiteral("DbPath=db/gone.db\n"));
     ScriptedPrompts prompts;
     prompts.answerOk();
-    QVERIFY(!openDatabase());
+    QVERIFY(!openDatabaseTellingOperator());
     QVERIFY(conn().isOpen());
     QVERIFY(Sql::exec(conn(), QStringLiteral("SELECT 1")).next());
 }
@@ -155,7 +156,7 @@ void tst_Connection::damagedFileFailsSilently()
     file.write(QByteArray(8192, 'x'));
     file.close();
     ScriptedPrompts prompts;
-    QVERIFY(!openDatabase());
+    QVERIFY(!openDatabaseTellingOperator());
     QVERIFY(prompts.asked.isEmpty());
     // The next statement says why.
     try {
@@ -171,7 +172,7 @@ void tst_Connection::otherConnTypeTriesNothing()
     makeDatabase(QStringLiteral("db/lock.db"));
     SystemSettings.ConnType = 2;
     ScriptedPrompts prompts;
-    QVERIFY(!openDatabase());
+    QVERIFY(!openDatabaseTellingOperator());
     QVERIFY(prompts.asked.isEmpty());
     QVERIFY(!QSqlDatabase::contains(QString::fromLatin1(Tdm::ConnectionName)));
 }
@@ -179,7 +180,7 @@ void tst_Connection::otherConnTypeTriesNothing()
 void tst_Connection::embeddedConnectionSettings()
 {
     const QString path = makeDatabase(QStringLiteral("db/lock.db"));
-    QVERIFY(openDatabase());
+    QVERIFY(openDatabaseTellingOperator());
     const QList<QPair<QString, QString>> pragmas { { "journal_mode", "wal" }, { "synchronous", "2" },
         { "foreign_keys", "0" }, { "busy_timeout", "5000" }, { "wal_autocheckpoint", "10000" } };
     for (const auto &[pragma, expected] : pragmas) {
@@ -208,7 +209,7 @@ void tst_Connection::embeddedConnectionSettings()
 void tst_Connection::idleCheckpoint()
 {
     const QString path = makeDatabase(QStringLiteral("db/lock.db"));
-    QVERIFY(openDatabase());
+    QVERIFY(openDatabaseTellingOperator());
     const qint64 before = QFileInfo(path).size();
     {
         WriteTransaction tx(conn());
@@ -255,7 +256,7 @@ void tst_Connection::server()
     writeClientConfig(QStringLiteral("ServerName=%1\nUserName=%2\nPass=%3\n")
                           .arg(serverName, qEnvironmentVariable("TARVANE_PG_USER"), password));
     ScriptedPrompts prompts;
-    QCOMPARE(openDatabase(), opens);
+    QCOMPARE(openDatabaseTellingOperator(), opens);
     QVERIFY(prompts.asked.isEmpty());
     if (!opens) {
         QVERIFY(!conn().isOpen());
@@ -284,12 +285,12 @@ void tst_Connection::switchesFromFileToServer()
     if (!PgTestDatabase::configured())
         QSKIP("no test server");
     makeDatabase(QStringLiteral("db/lock.db"));
-    QVERIFY(openDatabase());
+    QVERIFY(openDatabaseTellingOperator());
     SystemSettings.ConnType = 1;
     writeClientConfig(QStringLiteral("ServerName=%1,%2\nUserName=%3\nPass=%4\n")
                           .arg(qEnvironmentVariable("TARVANE_PG_HOST"), qEnvironmentVariable("TARVANE_PG_PORT"),
                               qEnvironmentVariable("TARVANE_PG_USER"), qEnvironmentVariable("TARVANE_PG_PASSWORD")));
-    QVERIFY(openDatabase());
+    QVERIFY(openDatabaseTellingOperator());
     QCOMPARE(conn().driverName(), QStringLiteral("QPSQL"));
     QVERIFY(Sql::exec(conn(), QStringLiteral("SELECT 1")).next());
 }

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DataModule.h"
+#include "DataWidgets.h"
 #include "DbError.h"
 #include "ScriptedPrompts.h"
 #include "ServerSession.h"
@@ -114,6 +115,8 @@ void tst_DataModule::roomTypeStates()
     const int size = model->fieldIndex(QStringLiteral("Size"));
 
     ScriptedPrompts prompts;
+    QWidget window;
+    showRefusals(ds, &window);
     ds->append();
     QCOMPARE(ds->state(), DataSource::Insert);
     model->setData(model->index(ds->currentRow(), size), 2);
@@ -244,7 +247,7 @@ void tst_DataModule::fillIsQuiet()
     QSignalSpy index(&list, &QComboBox::currentIndexChanged);
     QSignalSpy text(&list, &QComboBox::currentTextChanged);
 
-    data.GetDataTypeItems(6, &list);
+    fillDataTypeList(data, 6, &list);
     QCOMPARE(list.count(), 2);
     QCOMPARE(list.currentIndex(), -1);
     QCOMPARE(index.count(), 0);
@@ -257,7 +260,7 @@ void tst_DataModule::fillIsQuiet()
     {
         WriteTransaction tx(data.conn()); // rolled back: the table comes back
         Sql::execDirect(data.conn(), QStringLiteral("ALTER TABLE District RENAME TO District_gone"));
-        QVERIFY_THROWS_EXCEPTION(DbError, data.GetDataTypeItems(6, &list));
+        QVERIFY_THROWS_EXCEPTION(DbError, fillDataTypeList(data, 6, &list));
     }
     QCOMPARE(list.count(), 2);
     QCOMPARE(list.currentIndex(), 0);

@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "Connection.h"
+#include "DatabaseOpening.h"
 #include "DataModule.h"
 #include "DbError.h"
 #include "Migrations.h"
@@ -235,7 +236,7 @@ void tst_Migrations::fileUpgradedOnOpen()
     const QStringList rows = dumpFile(liveFile());
 
     ScriptedPrompts prompts;
-    QVERIFY(openDatabase());
+    QVERIFY(openDatabaseTellingOperator());
     QVERIFY(prompts.asked.isEmpty());
     QVERIFY(!programEndRequested());
     verifyUpgraded(conn(), rows);
@@ -257,7 +258,7 @@ void tst_Migrations::earlierSnapshotKept()
     earlier.write("an earlier snapshot");
     earlier.close();
 
-    QVERIFY(openDatabase());
+    QVERIFY(openDatabaseTellingOperator());
     conn().close();
     QCOMPARE(bytesOf(earlier.fileName()), QByteArray("an earlier snapshot"));
     QCOMPARE(folder(), QStringList({ "lock.db", "lock.db.v1-2.bak", "lock.db.v1.bak" }));
@@ -303,7 +304,7 @@ void tst_Migrations::fileLeftAsItWas()
         failing.emplace();
     ScriptedPrompts prompts;
     prompts.answerOk();
-    QVERIFY(!openDatabase());
+    QVERIFY(!openDatabaseTellingOperator());
     QCOMPARE(prompts.asked.size(), 1);
     QCOMPARE(prompts.last().icon, QMessageBox::Critical);
     const QString text = prompts.last().text;
@@ -377,7 +378,11 @@ void tst_Migrations::serverLeftAsItWas()
         failing.emplace();
     ScriptedPrompts prompts;
     prompts.answerOk();
-    QVERIFY(!(acceptSchemaVersion(db) && upgradeSchemaOnOpen(db)));
+    SchemaVerdict verdict = acceptSchemaVersion(db);
+    if (verdict)
+        verdict = upgradeSchemaOnOpen(db);
+    QVERIFY(!verdict);
+    showDatabaseRefusal(verdict.refusal);
     const QString text = prompts.last().text;
     QVERIFY2(text.startsWith(QStringLiteral("数据库：%1 (").arg(server.name())), qPrintable(text));
     // The server's own words name the missing table differently.

@@ -1,6 +1,7 @@
 #include "HotelFixture.h"
 
 #include "Connection.h"
+#include "DatabaseOpening.h"
 #include "Operators.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -57,7 +58,7 @@ HotelFixture::HotelFixture(bool postgres)
         QDir().mkpath(QFileInfo(path).absolutePath());
         createEmbeddedDatabase(path);
         SystemSettings.ConnType = 0;
-        m_open = openDatabase();
+        m_open = openDatabaseTellingOperator();
         return;
     }
     if (!postgresConfigured())

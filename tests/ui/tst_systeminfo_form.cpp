@@ -1,11 +1,11 @@
 #include "AppState.h"
 #include "ScriptedPrompts.h"
 #include "Settings.h"
-#include "StoreWindows.h"
 #include "SystemInfo_Form.h"
 #include "TarvaneApplication.h"
 #include "TestEnv.h"
 #include "TranslationHooks.h"
+#include "UiWindows.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void openedFromTheMenuEntry()
     {
         WindowRegistry registry;
-        registerStoreWindows(registry);
+        registerUiWindows(registry);
         QPointer<QDialog> opened;
         QTimer::singleShot(0, [&opened] {
             opened = qobject_cast<QDialog *>(QApplication::activeModalWidget());

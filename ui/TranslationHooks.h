@@ -6,8 +6,7 @@ class QWidget;
 
 // The translation component lives above this library; it fills these hooks at
 // start so that the windows here are translated like every other window.
-struct TranslationHooks
-{
+struct TranslationHooks {
     // Gives the window its translation component (objectName "Language1"),
     // sets its language and applies the translation while TranslationActive.
     std::function<void(QWidget *window)> apply;

@@ -11,8 +11,7 @@ class QDialog;
 class QWidget;
 
 // How the main window asks for a window to be opened.
-struct OpenOptions
-{
+struct OpenOptions {
     QString roomStr; // check-in from the board's context menu
     int page = -1; // special cards: the page to show
     bool showCancel = true; // card window: whether the cancel button is offered
@@ -26,11 +25,9 @@ using ScreenshotStates = std::function<void(QDialog *, const std::function<void(
 // Every window the menus open, keyed by the objectName of the menu entry.
 // Each library registers its own windows, so the main window never includes
 // them and no front-desk window includes another library's header.
-class WindowRegistry
-{
+class WindowRegistry {
 public:
-    struct Entry
-    {
+    struct Entry {
         WindowFactory factory;
         ScreenshotStates screenshotStates;
     };

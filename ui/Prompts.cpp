@@ -21,20 +21,19 @@ void Prompts::error(QWidget *parent, const QString &title, const QString &text)
 bool Prompts::confirm(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
     return message(parent, icon, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-           == QMessageBox::Ok;
+        == QMessageBox::Ok;
 }
 
 QMessageBox::StandardButton DialogPrompts::message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                                   const QString &text, QMessageBox::StandardButtons buttons,
-                                                   QMessageBox::StandardButton defaultButton)
+    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-std::optional<QString> DialogPrompts::inputText(QWidget *parent, const QString &title, const QString &label,
-                                                const QString &defaultText)
+std::optional<QString> DialogPrompts::inputText(
+    QWidget *parent, const QString &title, const QString &label, const QString &defaultText)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, defaultText, &ok);
@@ -43,14 +42,12 @@ std::optional<QString> DialogPrompts::inputText(QWidget *parent, const QString &
     return text;
 }
 
-QString DialogPrompts::openFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                    const QString &filter)
+QString DialogPrompts::openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parent, caption, dir, filter);
 }
 
-QString DialogPrompts::saveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                    const QString &filter)
+QString DialogPrompts::saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
 {
     // The program decides itself what happens to an existing file.
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, QFileDialog::DontConfirmOverwrite);

@@ -3,4 +3,4 @@
 class WindowRegistry;
 
 // The windows of this library the menus open: "SystemSetting_Menu".
-void registerStoreWindows(WindowRegistry &registry);
+void registerUiWindows(WindowRegistry &registry);

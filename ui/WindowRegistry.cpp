@@ -6,7 +6,7 @@
 
 void WindowRegistry::add(const QString &key, WindowFactory factory, ScreenshotStates states)
 {
-    m_entries.insert(key, Entry{std::move(factory), std::move(states)});
+    m_entries.insert(key, Entry { std::move(factory), std::move(states) });
 }
 
 WindowFactory WindowRegistry::factory(const QString &key) const

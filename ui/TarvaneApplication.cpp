@@ -14,7 +14,7 @@ void beginOperation()
 void showError(const QString &text)
 {
     prompts().message(QApplication::activeWindow(), QMessageBox::Critical, QString::fromUtf8(ApplicationTitle), text,
-                      QMessageBox::Ok, QMessageBox::Ok);
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void showCurrentException() noexcept

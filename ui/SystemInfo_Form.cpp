@@ -19,8 +19,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-using Widgets::named;
 using Widgets::button;
+using Widgets::named;
 
 TSystemInfo_Form::TSystemInfo_Form(QWidget *parent)
     : QDialog(parent)

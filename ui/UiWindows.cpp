@@ -1,9 +1,9 @@
-#include "StoreWindows.h"
+#include "UiWindows.h"
 
 #include "SystemInfo_Form.h"
 #include "WindowRegistry.h"
 
-void registerStoreWindows(WindowRegistry &registry)
+void registerUiWindows(WindowRegistry &registry)
 {
     registry.add(QStringLiteral("SystemSetting_Menu"),
         [](QWidget *parent, const OpenOptions &) -> QDialog * { return new TSystemInfo_Form(parent); });
