@@ -311,8 +311,8 @@ CaseResult journalCase(OpenHotel &hotel, const QString &name, int repeats)
 {
     // A week a month back, guest cards: what a desk asks most.
     const QDate to = hotelNow().date().addDays(-30);
-    const CardJournalFilter filter { to.addDays(-6), to, {} };
-    CardJournalFilter typed = filter;
+    const CardJournal::Filter filter { to.addDays(-6), to, {} };
+    CardJournal::Filter typed = filter;
     {
         QSqlQuery title
             = Sql::exec(hotel.db, QStringLiteral("SELECT C_Title FROM CardType WHERE ID = ?"), { int(GuestCardType) });
@@ -322,8 +322,8 @@ CaseResult journalCase(OpenHotel &hotel, const QString &name, int repeats)
     }
     int rows = 0;
     const auto ours = timeRuns(repeats, [&] {
-        const int counted = countCardJournal(typed, hotel.db);
-        QSqlQuery query = selectCardJournal(typed, hotel.db);
+        const int counted = CardJournal::count(hotel.db, typed);
+        QSqlQuery query = CardJournal::browse(hotel.db, typed);
         int read = 0;
         while (query.next()) {
             for (int column = 0; column < 15; ++column)
@@ -361,8 +361,8 @@ CaseResult journalCase(OpenHotel &hotel, const QString &name, int repeats)
     CaseResult result = compare(name, ours, raw);
     result.note = QStringLiteral("%1 rows of 7 days").arg(rows);
     countRoundTrips(hotel, result, [&] {
-        (void)countCardJournal(typed, hotel.db);
-        QSqlQuery query = selectCardJournal(typed, hotel.db);
+        (void)CardJournal::count(hotel.db, typed);
+        QSqlQuery query = CardJournal::browse(hotel.db, typed);
         while (query.next()) { }
     });
     return result;
@@ -398,7 +398,7 @@ CaseResult pruneCase(OpenHotel &hotel, const QString &name, const QString &workD
         {
             QSqlDatabase db = openProgramConnection(copy, QStringLiteral("prune"));
             timer.start();
-            pruned = pruneCardJournal(cutoff, db);
+            pruned = CardJournal::prune(db, cutoff);
             ours.push_back(elapsedMs(timer));
             db.close();
         }

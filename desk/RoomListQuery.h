@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DataModule.h"
-
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -39,4 +37,4 @@ struct RoomListFilter {
 };
 
 // The rooms by building, floor and internal number; a room with two live stays is listed twice.
-std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDatabase &db = dm().conn());
+std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDatabase &db);

@@ -222,7 +222,7 @@ void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
         request.end = request.start.addDays(1);
         request.guestName = text;
         request.guestId = text;
-        QCOMPARE(issueCheckInCard(request), int16_t(1));
+        QCOMPARE(issueCheckInCard(request, dm().conn()), int16_t(1));
         Sql::exec(db, QStringLiteral("UPDATE GuestInRecord SET enOverride = 1 WHERE RoomStr = '101'"));
         QSqlQuery stay = Sql::exec(db, QStringLiteral("SELECT GuestName, GuestID FROM GuestInRecord ORDER BY ID DESC"));
         QVERIFY(stay.next());
@@ -282,7 +282,7 @@ void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
         QCOMPARE(stored(db, QStringLiteral("SELECT Notes FROM District WHERE DistrictNumber = ?"), district), text);
 
         // Searches.
-        QVERIFY(DoorRecords::find(text, db).isEmpty());
+        QVERIFY(DoorRecords::find(db, text).isEmpty());
 
         // Settings: hotel name and leave time.
         saveHotelName(text);
