@@ -266,7 +266,7 @@ void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
         // Room type title, then a room with the text as door-plate and type.
         addRoomType(text);
         QCOMPARE(scalarOf(db, QStringLiteral("SELECT Title FROM RoomType ORDER BY ID DESC")).toString(), text);
-        QVERIFY(Rooms::roomTypeTitles(db).contains(text));
+        QVERIFY(RoomTypes::titles(db).contains(text));
         // Room numbers run from 1 to 99 on a floor.
         const QString floor = QStringLiteral("%1").arg(1 + roomNumber / 99, 2, 10, QLatin1Char('0'));
         const Rooms::NewRoom room = Rooms::newRoom(QStringLiteral("02"), floor, 1 + roomNumber++ % 99);
