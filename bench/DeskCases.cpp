@@ -49,28 +49,6 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The room picker's statement, as FindRoomList builds it.
-QString pickerStatement(bool floor, bool occupied)
-{
-    QStringList lines {
-        QStringLiteral("Select I.*,G.GuestLeaveTime,G.LeaveTime,G.GuestName,G.GuestID,"),
-        QStringLiteral("G.InputTime,G.InputUser,G.Rom,G.GuestInTime from"),
-        QStringLiteral("(Select I.Room,I.RoomStr,I.Buiding,I.Floor,I.District,"),
-        QStringLiteral("S.State_Title as RoomState"),
-        QStringLiteral("from RoomInfo I,RoomStateType S"),
-        QStringLiteral("Where I.RoomState=S.ID"),
-        QStringLiteral("And I.Buiding=?"),
-    };
-    if (floor)
-        lines << QStringLiteral("And I.Floor=?");
-    lines << QStringLiteral(") I left join ") << QStringLiteral("(select * from GuestInRecord")
-          << QStringLiteral("where enOverride=0) G") << QStringLiteral("On I.Room=G.Room");
-    lines << (occupied ? QStringLiteral("Where G.GuestInTime is not Null")
-                       : QStringLiteral("Where G.GuestInTime is Null"));
-    lines << QStringLiteral("ORDER BY Buiding,Floor,I.ROOM");
-    return lines.join(QLatin1Char('\n'));
-}
-
 const QString JournalColumns = QStringLiteral(
     "select C.C_Title,M.Rom,M.Holder,M.Buiding,M.MakeUser,M.MakeName,M.Room,M.RoomStr,M.InputTime,M.Floor,"
     "M.District,M.StartTime,M.EndTime,M.Explain,M.enOverride ");
@@ -269,7 +247,7 @@ CaseResult pickerCase(
     const auto ours = timeRuns(repeats, [&] { rows = FindRoomList(filter, hotel.db).size(); });
     std::vector<double> raw;
     if (hotel.raw) {
-        auto statement = hotel.raw->prepare(pickerStatement(floor.has_value(), occupied));
+        auto statement = hotel.raw->prepare(RoomListStatement(filter));
         raw = timeRuns(repeats, [&] {
             statement->bind(1, int64_t(building));
             if (floor)
