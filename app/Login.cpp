@@ -1,37 +1,21 @@
 #include "Login.h"
 
-#include "Sql.h"
 #include "WriteTransaction.h"
 
 #include <QRegularExpression>
 
 bool hasOperators(const QSqlDatabase &db)
 {
-    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT ID FROM Operator ORDER BY ID"));
-    const bool any = query.next();
-    query.finish();
-    return any;
+    return Operators::any(db);
 }
 
 int createFirstOperator(const QSqlDatabase &db, const QString &login, const QString &password)
 {
-    const QStringList &rights = operatorRightColumns();
-    QStringList marks;
-    QVariantList values { login, QString::fromUtf8("系统管理员"), hashPassword(normalizedPassword(password)),
-        QString::fromLatin1(MaskedPassword) };
-    for (qsizetype i = 0; i < rights.size(); ++i) {
-        marks << QStringLiteral("?");
-        values << true;
-    }
+    Operators::NewRow row { login, QString::fromUtf8("系统管理员"), hashPassword(normalizedPassword(password)),
+        QString::fromLatin1(MaskedPassword), QList<bool>(operatorRightColumns().size(), true) };
     WriteTransaction tx(db);
-    Sql::exec(db,
-        QStringLiteral("INSERT INTO Operator (Staffer, StafferName, Pass, Branch, ") + rights.join(QLatin1Char(','))
-            + QStringLiteral(") VALUES (?, ?, ?, ?, ") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-        values);
-    QSqlQuery query
-        = Sql::exec(db, QStringLiteral("SELECT GroupID FROM Operator WHERE Staffer = ? ORDER BY ID DESC"), { login });
-    const int groupId = query.next() ? query.value(0).toInt() : 0;
-    query.finish();
+    Operators::insert(db, row);
+    const int groupId = Operators::groupIdOf(db, login);
     tx.commit();
     return groupId;
 }
@@ -48,8 +32,7 @@ std::optional<OperatorRow> checkLogin(const QSqlDatabase &db, const QString &log
         // Only over the password just checked: one changed at another desk
         // meanwhile is kept.
         const QString hash = hashPassword(normalizedPassword(password));
-        Sql::exec(
-            db, QStringLiteral("UPDATE Operator SET Pass = ? WHERE ID = ? AND Pass = ?"), { hash, row->id, row->pass });
+        (void)Operators::replacePassword(db, row->id, row->pass, hash);
         row->pass = hash;
     }
     return row;

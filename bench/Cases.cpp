@@ -2,6 +2,7 @@
 
 #include "Board.h"
 #include "CardIssue.h"
+#include "CardJournal.h"
 #include "CardOperations.h"
 #include "Clock.h"
 #include "Connection.h"
@@ -328,8 +329,8 @@ CaseResult journalLookupCase(OpenHotel &hotel, const QString &name, int repeats)
     size_t next = 0;
     auto lookUp = [&] {
         const auto &[type, rom] = cards[next++ % cards.size()];
-        if (LookupCardHolder(type, rom, hotel.db) == QLatin1String("None")
-            || LookupCardMaker(type, rom, hotel.db) == QLatin1String("None"))
+        const CardJournal::Names names = CardJournal::namesOf(hotel.db, type, rom);
+        if (names.holder == QLatin1String("None") || names.maker == QLatin1String("None"))
             throw std::runtime_error("a card of the journal was not found");
     };
     const auto ours = timeRuns(repeats, lookUp);
@@ -367,7 +368,8 @@ CaseResult overrideCase(OpenHotel &hotel, const QString &name, int repeats)
     };
     const auto ours = timeRuns(repeats, [&] {
         const auto card = words();
-        (void)OverrideStaysOfCard(card.data(), std::nullopt, hotel.db);
+        // Answered Cancel: the stays are listed and the question made, nothing closed.
+        (void)CloseStaysQuestion(LiveStaysOfCard(card.data(), std::nullopt, hotel.db));
     });
     std::vector<double> raw;
     if (hotel.raw) {

@@ -49,28 +49,6 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// The room picker's statement, as FindRoomList builds it.
-QString pickerStatement(bool floor, bool occupied)
-{
-    QStringList lines {
-        QStringLiteral("Select I.*,G.GuestLeaveTime,G.LeaveTime,G.GuestName,G.GuestID,"),
-        QStringLiteral("G.InputTime,G.InputUser,G.Rom,G.GuestInTime from"),
-        QStringLiteral("(Select I.Room,I.RoomStr,I.Buiding,I.Floor,I.District,"),
-        QStringLiteral("S.State_Title as RoomState"),
-        QStringLiteral("from RoomInfo I,RoomStateType S"),
-        QStringLiteral("Where I.RoomState=S.ID"),
-        QStringLiteral("And I.Buiding=?"),
-    };
-    if (floor)
-        lines << QStringLiteral("And I.Floor=?");
-    lines << QStringLiteral(") I left join ") << QStringLiteral("(select * from GuestInRecord")
-          << QStringLiteral("where enOverride=0) G") << QStringLiteral("On I.Room=G.Room");
-    lines << (occupied ? QStringLiteral("Where G.GuestInTime is not Null")
-                       : QStringLiteral("Where G.GuestInTime is Null"));
-    lines << QStringLiteral("ORDER BY Buiding,Floor,I.ROOM");
-    return lines.join(QLatin1Char('\n'));
-}
-
 const QString JournalColumns = QStringLiteral(
     "select C.C_Title,M.Rom,M.Holder,M.Buiding,M.MakeUser,M.MakeName,M.Room,M.RoomStr,M.InputTime,M.Floor,"
     "M.District,M.StartTime,M.EndTime,M.Explain,M.enOverride ");
@@ -269,7 +247,7 @@ CaseResult pickerCase(
     const auto ours = timeRuns(repeats, [&] { rows = FindRoomList(filter, hotel.db).size(); });
     std::vector<double> raw;
     if (hotel.raw) {
-        auto statement = hotel.raw->prepare(pickerStatement(floor.has_value(), occupied));
+        auto statement = hotel.raw->prepare(RoomListStatement(filter));
         raw = timeRuns(repeats, [&] {
             statement->bind(1, int64_t(building));
             if (floor)
@@ -311,8 +289,8 @@ CaseResult journalCase(OpenHotel &hotel, const QString &name, int repeats)
 {
     // A week a month back, guest cards: what a desk asks most.
     const QDate to = hotelNow().date().addDays(-30);
-    const CardJournalFilter filter { to.addDays(-6), to, {} };
-    CardJournalFilter typed = filter;
+    const CardJournal::Filter filter { to.addDays(-6), to, {} };
+    CardJournal::Filter typed = filter;
     {
         QSqlQuery title
             = Sql::exec(hotel.db, QStringLiteral("SELECT C_Title FROM CardType WHERE ID = ?"), { int(GuestCardType) });
@@ -322,8 +300,8 @@ CaseResult journalCase(OpenHotel &hotel, const QString &name, int repeats)
     }
     int rows = 0;
     const auto ours = timeRuns(repeats, [&] {
-        const int counted = countCardJournal(typed, hotel.db);
-        QSqlQuery query = selectCardJournal(typed, hotel.db);
+        const int counted = CardJournal::count(hotel.db, typed);
+        QSqlQuery query = CardJournal::browse(hotel.db, typed);
         int read = 0;
         while (query.next()) {
             for (int column = 0; column < 15; ++column)
@@ -361,8 +339,8 @@ CaseResult journalCase(OpenHotel &hotel, const QString &name, int repeats)
     CaseResult result = compare(name, ours, raw);
     result.note = QStringLiteral("%1 rows of 7 days").arg(rows);
     countRoundTrips(hotel, result, [&] {
-        (void)countCardJournal(typed, hotel.db);
-        QSqlQuery query = selectCardJournal(typed, hotel.db);
+        (void)CardJournal::count(hotel.db, typed);
+        QSqlQuery query = CardJournal::browse(hotel.db, typed);
         while (query.next()) { }
     });
     return result;
@@ -398,7 +376,7 @@ CaseResult pruneCase(OpenHotel &hotel, const QString &name, const QString &workD
         {
             QSqlDatabase db = openProgramConnection(copy, QStringLiteral("prune"));
             timer.start();
-            pruned = pruneCardJournal(cutoff, db);
+            pruned = CardJournal::prune(db, cutoff);
             ours.push_back(elapsedMs(timer));
             db.close();
         }

@@ -1,6 +1,8 @@
 #include "DoorRecordCollection.h"
 
+#include "CardJournal.h"
 #include "CardOperations.h"
+#include "DoorRecords.h"
 #include "Encoder.h"
 #include "Identifiers.h"
 #include "Sql.h"
@@ -19,16 +21,6 @@ struct DoorRecord {
     int16_t cardType = 0;
     std::array<int16_t, 6> time {};
     std::array<int16_t, 4> cardNo {};
-};
-
-struct CollectedRow {
-    QString roomStr;
-    QString rom;
-    QDateTime openTime;
-    int cardType = 0;
-    QString cardTypeStr;
-    QString cardHolderStr;
-    QString makeName;
 };
 
 // Look-ups repeat for every record of the same room or card: each is asked
@@ -60,7 +52,7 @@ public:
     }
 
     // Holder and maker of the journal row of that card.
-    CardJournalLookup::Names journal(int cardType, const QString &journalNo)
+    CardJournal::Names journal(int cardType, const QString &journalNo)
     {
         const QString key = QString::number(cardType) + QLatin1Char('/') + journalNo;
         auto it = m_journal.find(key);
@@ -77,10 +69,10 @@ private:
 
     QSqlDatabase m_db;
     RoomNamesLookup m_roomNames;
-    CardJournalLookup m_cardJournal;
+    CardJournal::NamesLookup m_cardJournal;
     QHash<quint64, RoomNames> m_rooms;
     QHash<int, QString> m_keyKinds;
-    QHash<QString, CardJournalLookup::Names> m_journal;
+    QHash<QString, CardJournal::Names> m_journal;
 };
 
 // One ReadOneOpenDoorRecord into the places the data card shares between calls.
@@ -116,9 +108,9 @@ QString nonNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-CollectedRow rowOf(const DoorRecord &record, LookupCache &lookups)
+DoorRecordRow rowOf(const DoorRecord &record, LookupCache &lookups)
 {
-    CollectedRow row;
+    DoorRecordRow row;
     const RoomNames &room = lookups.room(record.room);
     row.roomStr = nonNull(room.roomStr);
     row.rom = CardNoText(record.cardNo.data());
@@ -127,7 +119,7 @@ CollectedRow rowOf(const DoorRecord &record, LookupCache &lookups)
     row.cardTypeStr = nonNull(lookups.keyKind(record.cardType));
     // The journal keeps a guest card under its room's system number followed by its number.
     const QString journalNo = record.cardType == GuestCardType ? room.systemRoomStr + row.rom : row.rom;
-    const CardJournalLookup::Names names = lookups.journal(record.cardType, journalNo);
+    const CardJournal::Names names = lookups.journal(record.cardType, journalNo);
     row.cardHolderStr = nonNull(names.holder);
     row.makeName = nonNull(names.maker);
     return row;
@@ -167,22 +159,14 @@ CollectionResult CollectDoorRecords(const QSqlDatabase &db)
     } while (readRecord(data, record) == Encoder::Success);
 
     LookupCache lookups(db);
-    QList<CollectedRow> rows;
+    QList<DoorRecordRow> rows;
     rows.reserve(records.size());
     for (const DoorRecord &r : std::as_const(records))
         rows.append(rowOf(r, lookups));
 
     // Only the first record's room is cleared; the others gain their rows beside the old ones.
     WriteTransaction tx(db);
-    Sql::exec(db, QStringLiteral("Delete From OpenDoorRecord Where RoomStr=?"), { rows.first().roomStr });
-    QSqlQuery insert = Sql::prepare(db,
-        QStringLiteral("Insert Into OpenDoorRecord (RoomStr, Rom, OpenTime, CardType, CardTypeStr, CardHolderStr, "
-                       "MakeName) Values (?, ?, ?, ?, ?, ?, ?)"));
-    for (const CollectedRow &row : std::as_const(rows)) {
-        Sql::exec(insert,
-            { row.roomStr, row.rom, Sql::dateTimeValue(row.openTime), row.cardType, row.cardTypeStr, row.cardHolderStr,
-                row.makeName });
-    }
+    DoorRecords::storeCollected(db, rows);
     tx.commit();
 
     result.outcome = CollectionResult::Stored;

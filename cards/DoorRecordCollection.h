@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DataModule.h"
-
 #include <QSqlDatabase>
 
 #include <cstdint>
@@ -26,4 +24,4 @@ struct CollectionResult {
 inline constexpr int16_t ProximityDeviceType = 3;
 inline constexpr int16_t DataCollectorDevice = 11;
 
-CollectionResult CollectDoorRecords(const QSqlDatabase &db = dm().conn());
+CollectionResult CollectDoorRecords(const QSqlDatabase &db);

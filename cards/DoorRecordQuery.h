@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataModule.h"
+#include "DoorRecords.h"
 
 #include <QDateTime>
 #include <QList>
@@ -8,25 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-// The stored door-opening records of one room, as the browser shows them.
-struct DoorRecordRow {
-    qint64 recId = 0;
-    QString roomStr;
-    QString rom;
-    QDateTime openTime;
-    int cardType = 0;
-    QString cardTypeStr;
-    QString cardHolderStr;
-    QString makeName;
-};
-
+// How the browser, the report and the export show door records.
 namespace DoorRecords {
-
-// The room's records in stored order; the text is matched exactly as typed
-// (an empty text finds the records of no known room).
-QList<DoorRecordRow> find(const QString &roomStr, const QSqlDatabase &db = dm().conn());
-// Deletes exactly that row: identical records collected twice stay apart.
-void remove(qint64 recId, const QSqlDatabase &db = dm().conn());
 
 // The opening time as the grid, the report and the export show it.
 QString timeText(const QDateTime &time);

@@ -1,6 +1,7 @@
 #include "CardsWindows.h"
 
 #include "DataModule.h"
+#include "DoorRecords.h"
 #include "OpenDoorRecord_Form.h"
 #include "ReadDataCard_Form.h"
 #include "Sql.h"
@@ -65,28 +66,27 @@ void browserWithRows(QDialog *window, const std::function<void(const QString &)>
         return;
     const QSqlDatabase db = dm().conn();
     WriteTransaction samples(db);
-    QSqlQuery stored = Sql::exec(db, QStringLiteral("Select RoomStr From OpenDoorRecord Order By RecID"));
+    const std::optional<QString> storedRoom = DoorRecords::firstRoom(db);
     QString roomStr;
-    if (stored.next()) {
-        roomStr = StoredText::value(stored, 0).toString();
+    if (storedRoom) {
+        roomStr = *storedRoom;
     } else {
         QSqlQuery room = Sql::exec(db, QStringLiteral("Select RoomStr From RoomInfo Order By RoomStr"));
         roomStr = room.next() ? StoredText::value(room, 0).toString() : QStringLiteral("8101");
         const char *holders[] = { "张三", "李四", "王五", "None" };
         for (int i = 0; i < 8; ++i) {
-            Sql::exec(db,
-                QStringLiteral("Insert Into OpenDoorRecord (RoomStr, Rom, OpenTime, CardType, CardTypeStr, "
-                               "CardHolderStr, MakeName) Values (?, ?, ?, ?, ?, ?, ?)"),
-                { roomStr,
-                    QStringLiteral("%1%2")
-                        .arg(i % 3 == 0 ? QStringLiteral("0A") : QStringLiteral("00"))
-                        .arg(300 + i, 6, 16, QLatin1Char('0'))
-                        .toUpper(),
-                    QStringLiteral("2024-03-05 %1:%2:00")
-                        .arg(8 + i, 2, 10, QLatin1Char('0'))
-                        .arg(i * 7 % 60, 2, 10, QLatin1Char('0')),
-                    i % 3 == 0 ? 10 : 4, QString::fromUtf8(i % 3 == 0 ? "总控卡" : "客人卡"),
-                    QString::fromUtf8(holders[i % 4]), QString::fromUtf8("管理员") });
+            DoorRecordRow row;
+            row.roomStr = roomStr;
+            row.rom = QStringLiteral("%1%2")
+                          .arg(i % 3 == 0 ? QStringLiteral("0A") : QStringLiteral("00"))
+                          .arg(300 + i, 6, 16, QLatin1Char('0'))
+                          .toUpper();
+            row.openTime = QDateTime(QDate(2024, 3, 5), QTime(8 + i, i * 7 % 60));
+            row.cardType = i % 3 == 0 ? 10 : 4;
+            row.cardTypeStr = QString::fromUtf8(i % 3 == 0 ? "总控卡" : "客人卡");
+            row.cardHolderStr = QString::fromUtf8(holders[i % 4]);
+            row.makeName = QString::fromUtf8("管理员");
+            DoorRecords::append(db, row);
         }
     }
     form->Room_Edit->setText(roomStr);

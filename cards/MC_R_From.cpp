@@ -1,6 +1,7 @@
 #include "MC_R_From.h"
 
 #include "Clock.h"
+#include "DataModule.h"
 #include "NamedWidgets.h"
 #include "Operators.h"
 #include "Prompts.h"
@@ -148,14 +149,14 @@ void TMC_R_From::FormCreate()
 void TMC_R_From::GetDataTypeItems(QComboBox *strings)
 {
     strings->clear();
-    strings->addItems(cardTypeTitles());
+    strings->addItems(cardTypeTitles(dm().conn()));
     // The last item stands for every card type.
     strings->addItem(Language1 ? Language1->MessageText(1) : QString());
 }
 
-CardJournalFilter TMC_R_From::currentFilter() const
+CardJournal::Filter TMC_R_From::currentFilter() const
 {
-    CardJournalFilter filter;
+    CardJournal::Filter filter;
     filter.from = DateStart_Dtp->date();
     filter.to = DateEnd_Dtp->date();
     const int index = CardType_CB->currentIndex();
@@ -171,9 +172,9 @@ void TMC_R_From::Check_BtClick()
 
 void TMC_R_From::MakeCardRecordList()
 {
-    const CardJournalFilter filter = currentFilter();
-    const int count = countCardJournal(filter);
-    MC_S_ADO->setQuery(selectCardJournal(filter));
+    const CardJournal::Filter filter = currentFilter();
+    const int count = CardJournal::count(dm().conn(), filter);
+    MC_S_ADO->setQuery(CardJournal::browse(dm().conn(), filter));
     m_count = count;
 
     const struct {
@@ -220,7 +221,7 @@ void TMC_R_From::DeleteOldData_BtClick()
         + QString::fromUtf8("以前的制卡记录?");
     if (!prompts().confirm(this, QMessageBox::Question, QString::fromUtf8("信息提示"), text))
         return;
-    pruneCardJournal(cutoff);
+    CardJournal::prune(dm().conn(), cutoff);
     MakeCardRecordList();
 }
 

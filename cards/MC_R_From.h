@@ -65,7 +65,7 @@ private:
     void GetDataTypeItems(QComboBox *strings);
     void MakeCardRecordList();
     void MC_S_ADOAfterScroll();
-    CardJournalFilter currentFilter() const;
+    CardJournal::Filter currentFilter() const;
 
     int m_count = 0;
 };

@@ -5,6 +5,7 @@
 #include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "Clock.h"
+#include "DataModule.h"
 #include "DataWidgets.h"
 #include "NamedWidgets.h"
 #include "Prompts.h"
@@ -211,7 +212,7 @@ void TMakeCard_Form::PageControl1Change()
     const int page = PageControl1->currentIndex();
     if (page < 0)
         return;
-    const std::optional<bool> right = operatorMayMake(page, SystemSettings.Staffer);
+    const std::optional<bool> right = operatorMayMake(page, SystemSettings.Staffer, dm().conn());
     if (!right) {
         // The operator's row has gone: the program ends.
         Encode_Bt->setEnabled(false);
@@ -345,7 +346,7 @@ void TMakeCard_Form::makeCard(int page)
     request.district = int16_t(District_CB->currentText().toInt());
     request.holder = controls.holder->text();
 
-    ShowPromptMessage(issueSpecialCard(request));
+    ShowPromptMessage(issueSpecialCard(request, dm().conn()));
 }
 
 void TMakeCard_Form::ShowPromptMessage(int16_t result)

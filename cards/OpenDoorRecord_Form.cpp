@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CsvExport.h"
+#include "DataModule.h"
 #include "NamedWidgets.h"
 #include "PrintLibrary.h"
 #include "Prompts.h"
@@ -121,7 +122,7 @@ int TOpenDoorRecord_Form::currentRow() const
 
 void TOpenDoorRecord_Form::Query_BtClick()
 {
-    m_rows = DoorRecords::find(Room_Edit->text());
+    m_rows = DoorRecords::find(dm().conn(), Room_Edit->text());
     m_searched = true;
     showRows();
     Export_Bt->setEnabled(true);
@@ -175,7 +176,7 @@ void TOpenDoorRecord_Form::ClearRecord_BtClick()
     const int row = currentRow();
     if (!m_searched || row < 0 || row >= m_rows.size())
         return;
-    DoorRecords::remove(m_rows[row].recId);
+    DoorRecords::remove(dm().conn(), m_rows[row].recId);
     m_rows.removeAt(row);
     m_model->removeRow(row);
     setCurrentRow(m_rows.isEmpty() ? -1 : std::min(row, int(m_rows.size()) - 1));

@@ -1,5 +1,6 @@
 #include "ReadDataCard_Form.h"
 
+#include "DataModule.h"
 #include "DoorRecordCollection.h"
 #include "Encoder.h"
 #include "TarvaneApplication.h"
@@ -39,7 +40,7 @@ TReadDataCard_Form::TReadDataCard_Form(QWidget *parent)
 
 void TReadDataCard_Form::ReadDataCard_BtClick()
 {
-    const CollectionResult result = CollectDoorRecords();
+    const CollectionResult result = CollectDoorRecords(dm().conn());
     switch (result.outcome) {
     case CollectionResult::NoCollector:
         Label1->setText(QString::fromUtf8("无数据采集器！"));

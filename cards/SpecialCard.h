@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DataModule.h"
 #include "Encoder.h"
 
 #include <QDate>
@@ -37,7 +36,7 @@ inline constexpr int FloorCardPage = 5;
 
 // The operator's right for a page, looked up by login without regard to case;
 // no value when the operator has no row (the program must end then).
-std::optional<bool> operatorMayMake(int page, const QString &login, const QSqlDatabase &db = dm().conn());
+std::optional<bool> operatorMayMake(int page, const QString &login, const QSqlDatabase &db);
 
 // What a page hands over once its choices are checked.
 struct SpecialCardRequest {
@@ -59,4 +58,4 @@ QString missingChoiceMessage(int page, bool buildingChosen, bool floorChosen, bo
 // returns 1, advances the counter and journals the card in the same
 // transaction. Returns the encoder's result; any other result than 1 writes
 // nothing. Throws DbError (everything rolled back, the card stays written).
-[[nodiscard]] int16_t issueSpecialCard(const SpecialCardRequest &request, const QSqlDatabase &db = dm().conn());
+[[nodiscard]] int16_t issueSpecialCard(const SpecialCardRequest &request, const QSqlDatabase &db);

@@ -57,12 +57,12 @@ CardDisplay describeCard(const TCardData &card, const QSqlDatabase &db)
     return display;
 }
 
-int closeStaysOfCancelledCard(const TCardData &card, const QSqlDatabase &db)
+std::optional<QString> cancelledCardRoom(const TCardData &card, const QSqlDatabase &db)
 {
     if (card.CardType[0] != GuestCardType)
-        return 0;
+        return std::nullopt;
     const QString roomStr = LookupRoomStr(cardRoomBlock(card), db);
     if (roomStr.isEmpty())
-        return 0;
-    return OverrideStaysOfCard(card.CardNo, roomStr, db);
+        return std::nullopt;
+    return roomStr;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CardData.h"
-#include "DataModule.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -35,10 +34,9 @@ RoomBlock cardRoomBlock(const TCardData &card);
 
 // Looks up what a successfully read card shows. Throws CardTimeError for a
 // card time that is no date.
-CardDisplay describeCard(const TCardData &card, const QSqlDatabase &db = dm().conn());
+CardDisplay describeCard(const TCardData &card, const QSqlDatabase &db);
 
-// Closes the live stays issued with a cancelled guest card, after the
-// operator's confirmation, matching the card number and the card's own room
-// (guest card numbers count per room). Any other card, or a guest card of a
-// room no longer known, closes nothing and asks nothing. Returns the stays closed.
-int closeStaysOfCancelledCard(const TCardData &card, const QSqlDatabase &db = dm().conn());
+// The room whose live stays a cancelled card closes (guest card numbers
+// count per room): a guest card's own room. Any other card, or a guest card
+// of a room no longer known, closes nothing: no value then.
+std::optional<QString> cancelledCardRoom(const TCardData &card, const QSqlDatabase &db);

@@ -4,9 +4,11 @@
 #include "CardOperations.h"
 #include "CardReading.h"
 #include "CardWrite.h"
+#include "DataModule.h"
 #include "Encoder.h"
 #include "GuestLeave_Form.h"
 #include "NamedWidgets.h"
+#include "Prompts.h"
 #include "TarvaneApplication.h"
 #include "Translation.h"
 
@@ -151,7 +153,7 @@ void TCheckCardForm::ReadCard_BtClick()
         ShowPromptMessage(code);
         return;
     }
-    const CardDisplay display = describeCard(card);
+    const CardDisplay display = describeCard(card, dm().conn());
     if (display.blank) {
         StartTime_Edit->clear();
         EndTime_Edit->clear();
@@ -172,6 +174,20 @@ void TCheckCardForm::ReadCard_BtClick()
     Building_Edit->setText(display.building);
     District_Edit->setText(display.district);
     ShowPromptMessage(Encoder::Success);
+}
+
+int TCheckCardForm::closeStaysOfCancelledCard(const TCardData &card)
+{
+    const QSqlDatabase db = dm().conn();
+    const std::optional<QString> roomStr = cancelledCardRoom(card, db);
+    if (!roomStr)
+        return 0;
+    const QStringList rooms = LiveStaysOfCard(card.CardNo, roomStr, db);
+    if (rooms.isEmpty())
+        return 0;
+    if (!prompts().confirm(nullptr, QMessageBox::Critical, CloseStaysTitle(), CloseStaysQuestion(rooms)))
+        return 0;
+    return CloseStaysOfCard(card.CardNo, roomStr, db);
 }
 
 void TCheckCardForm::Register_BtClick()

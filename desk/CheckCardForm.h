@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardData.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -40,6 +42,9 @@ public:
 private:
     void FormCreate();
     void clearOverrideChoice();
+    // Closes the live stays of a cancelled guest card once the operator
+    // confirms; returns how many were closed.
+    int closeStaysOfCancelledCard(const TCardData &card);
 
     QButtonGroup *m_overrideGroup = nullptr;
 };

@@ -5,9 +5,7 @@
 #include "Clock.h"
 #include "Identifiers.h"
 #include "Settings.h"
-#include "Sql.h"
-
-#include <QSqlQuery>
+#include "Stays.h"
 
 #include <algorithm>
 #include <limits>
@@ -28,26 +26,8 @@ TCardData checkInCard(const CheckInRequest &request, const QSqlDatabase &db)
 
 int SetRoomState(const QString &roomStr, const TCardData &card, int recycleHours, const QSqlDatabase &db)
 {
-    const QString unit = DatePartToken(DatePart::Hour);
-    const QDateTime newStart = CardTimeToDateTime(card.StartTime);
-    const QDateTime newEnd = CardTimeToDateTime(card.EndTime);
-    const QString sql = QStringList {
-        QStringLiteral("Update GuestInRecord Set enOverride=1,LeaveTime=?"),
-        QStringLiteral("Where RoomStr=?"),
-        QStringLiteral(" And"),
-        QStringLiteral("((datediff(") + unit + QStringLiteral(",?,leavetime)>0)"),
-        QStringLiteral("or ((leavetime is null)"),
-        QStringLiteral("and DateDiff(") + unit + QStringLiteral(",?,guestleavetime)>0))"),
-        QStringLiteral("and (DateDiff(") + unit + QStringLiteral(",guestintime,leavetime)>? or leavetime is null)"),
-        QStringLiteral("and DateDiff(") + unit + QStringLiteral(",?, guestintime)<0"),
-        QStringLiteral("and"),
-        QStringLiteral("(enOverride=0 or enOverride is null)"),
-    }.join(QLatin1Char('\n'));
-    // One statement: it commits on its own, and no other desk sees it half done.
-    const QSqlQuery update = Sql::exec(db, sql,
-        { Sql::dateTimeValue(Clock::now()), roomStr, Sql::dateTimeValue(newStart), Sql::dateTimeValue(newStart),
-            recycleHours, Sql::dateTimeValue(newEnd) });
-    return update.numRowsAffected();
+    return Stays::supersede(db, roomStr, DatePartToken(DatePart::Hour), CardTimeToDateTime(card.StartTime),
+        CardTimeToDateTime(card.EndTime), recycleHours, Clock::now());
 }
 
 namespace {
@@ -55,27 +35,13 @@ namespace {
 // The stay of a card just written: a new row, or one more card on the room's live stay.
 void recordStay(const CheckInRequest &request, const TCardData &written, const QSqlDatabase &db)
 {
-    QSqlQuery live
-        = Sql::exec(db, QStringLiteral("select ID from GuestInRecord\n where\n enOverride=0 And RoomStr=? ORDER BY ID"),
-            { request.roomStr });
-    if (live.next()) {
-        const QVariant id = live.value(0);
-        live.finish();
-        Sql::exec(db, QStringLiteral("UPDATE GuestInRecord SET CardCounts = COALESCE(CardCounts, 1) + 1 WHERE ID = ?"),
-            { id });
+    if (const auto live = Stays::liveOfRoom(db, request.roomStr)) {
+        Stays::countFurtherCard(db, *live);
         return;
     }
-    live.finish();
-    const QVariant guestName
-        = request.guestName.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(request.guestName);
-    // The room's number comes from its row in the same statement.
-    Sql::exec(db,
-        QStringLiteral("INSERT INTO GuestInRecord (GuestName, GuestID, Room, RoomStr, Rom, GuestInTime, "
-                       "GuestLeaveTime, InputUser, MakeName) "
-                       "SELECT ?, ?, COALESCE((SELECT Room FROM RoomInfo WHERE RoomStr = ?), 0), ?, ?, ?, ?, ?, ?"),
-        { guestName, request.guestId, request.roomStr, request.roomStr, CardNoText(written.CardNo),
-            Sql::dateTimeValue(request.start), Sql::dateTimeValue(request.end), SystemSettings.Staffer,
-            SystemSettings.StafferName });
+    Stays::create(db,
+        { request.guestName, request.guestId, request.roomStr, CardNoText(written.CardNo), request.start, request.end,
+            SystemSettings.Staffer, SystemSettings.StafferName });
 }
 
 } // namespace

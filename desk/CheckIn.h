@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CardData.h"
-#include "DataModule.h"
 #include "StayTimes.h"
 
 #include <QDateTime>
@@ -25,17 +24,17 @@ struct CheckInRequest {
 // The guest card of a check-in as handed to the encoder (card type 0): room
 // block, building, floor, override word and the card times (seconds 0). The
 // number is filled by the card issue.
-TCardData checkInCard(const CheckInRequest &request, const QSqlDatabase &db = dm().conn());
+TCardData checkInCard(const CheckInRequest &request, const QSqlDatabase &db);
 
 // The loss-report supersession: closes the stays of the room that the new
 // card's times overlap, counting clock-hour boundaries. The card's times are
 // those written (to the minute). Returns the stays closed. Runs in its own
 // committed transaction.
-int SetRoomState(const QString &roomStr, const TCardData &card, int recycleHours, const QSqlDatabase &db = dm().conn());
+int SetRoomState(const QString &roomStr, const TCardData &card, int recycleHours, const QSqlDatabase &db);
 
 // Issues a guest card for a check-in: the supersession when asked (kept
 // whatever follows), then the card under the room's counter; on success the
 // counter, the journal row and the stay (new, or one more card on the live
 // one) are committed together. Returns the encoder's code. Throws DbError,
 // leaving nothing of the card recorded.
-[[nodiscard]] int16_t issueCheckInCard(const CheckInRequest &request, const QSqlDatabase &db = dm().conn());
+[[nodiscard]] int16_t issueCheckInCard(const CheckInRequest &request, const QSqlDatabase &db);

@@ -2,6 +2,7 @@
 
 #include "CheckCardForm.h"
 #include "CheckOut.h"
+#include "DataModule.h"
 #include "GuestLeave_Form.h"
 #include "ModifyGuestCard_Form.h"
 #include "WindowRegistry.h"
@@ -18,5 +19,5 @@ void registerCheckOutWindows(WindowRegistry &registry)
     };
     registry.add(QStringLiteral("ReadCard_Menu"), cardWindow);
     registry.add(QStringLiteral("ClearCard_Menu"), cardWindow);
-    registry.quickCheckOut = [](const QStringList &roomStrs) { return quickCheckOut(roomStrs); };
+    registry.quickCheckOut = [](const QStringList &roomStrs) { return quickCheckOut(roomStrs, dm().conn()); };
 }

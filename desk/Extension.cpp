@@ -6,10 +6,8 @@
 #include "Encoder.h"
 #include "Identifiers.h"
 #include "Settings.h"
-#include "Sql.h"
+#include "Stays.h"
 #include "WriteTransaction.h"
-
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -33,18 +31,10 @@ namespace {
 bool moveLiveStayEnd(const QString &roomStr, const QDateTime &end, const QSqlDatabase &db)
 {
     WriteTransaction tx(db);
-    QSqlQuery first = Sql::exec(db,
-        QStringLiteral("SELECT ID FROM GuestInRecord WHERE enOverride = 0 AND RoomStr = ? ORDER BY ID"), { roomStr });
-    if (!first.next())
+    const auto id = Stays::liveOfRoom(db, roomStr);
+    if (!id)
         return false;
-    const qint64 id = first.value(0).toLongLong();
-    first.finish();
-    QSqlQuery update
-        = Sql::prepare(db, QStringLiteral("UPDATE GuestInRecord SET GuestLeaveTime = ?, InputUser = ? WHERE ID = ?"));
-    Sql::bindDateTime(update, 0, end);
-    update.bindValue(1, SystemSettings.Staffer);
-    update.bindValue(2, id);
-    Sql::exec(update);
+    Stays::extend(db, *id, end, SystemSettings.Staffer);
     tx.commit();
     return true;
 }

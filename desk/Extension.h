@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CardData.h"
-#include "DataModule.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,7 +21,7 @@ struct GuestCardRead {
 
 // Reads the card on the encoder. Throws CardTimeError for a guest card whose
 // times are no dates.
-GuestCardRead readGuestCard(const QSqlDatabase &db = dm().conn());
+GuestCardRead readGuestCard(const QSqlDatabase &db);
 
 struct ExtensionRequest {
     QString roomStr;
@@ -37,4 +36,4 @@ struct ExtensionRequest {
 // the card is written and stays whatever the encoder answers; a written card
 // is journalled. No value when the room has no live stay: nothing is written
 // then. Otherwise the encoder's result. Throws DbError.
-std::optional<int16_t> extendStay(const ExtensionRequest &request, const QSqlDatabase &db = dm().conn());
+std::optional<int16_t> extendStay(const ExtensionRequest &request, const QSqlDatabase &db);

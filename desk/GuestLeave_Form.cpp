@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "CheckOut.h"
+#include "DataModule.h"
 #include "TarvaneApplication.h"
 #include "Translation.h"
 
@@ -98,7 +99,7 @@ void TGuestLeave_Form::FormCreate()
 void TGuestLeave_Form::FindGuestInData()
 {
     GL_ADO->removeRows(0, GL_ADO->rowCount());
-    for (const LiveStay &stay : loadLiveStays()) {
+    for (const LiveStay &stay : loadLiveStays(dm().conn())) {
         auto *item = new QStandardItem(stay.roomStr);
         item->setData(stay.id, StayIdRole);
         GL_ADO->appendRow(item);
@@ -116,7 +117,7 @@ void TGuestLeave_Form::NoCardConfirm_BtClick()
         row = 0;
     // A stay closed at another desk since the list was loaded keeps its own
     // leave time; the list is reloaded all the same, so the stale row goes.
-    (void)closeStay(GL_ADO->item(row)->data(StayIdRole).toLongLong());
+    (void)closeStay(GL_ADO->item(row)->data(StayIdRole).toLongLong(), dm().conn());
     RoomsChanged = true;
     FindGuestInData();
 }

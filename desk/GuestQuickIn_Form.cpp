@@ -7,6 +7,7 @@
 #include "CheckIn.h"
 #include "CheckInKeys.h"
 #include "Clock.h"
+#include "DataModule.h"
 #include "Identifiers.h"
 #include "NamedWidgets.h"
 #include "Prompts.h"
@@ -206,7 +207,7 @@ void TGuestQuickIn_Form::RoomList_BtClick()
 void TGuestQuickIn_Form::Confirm_BtClick()
 {
     const QString roomStr = se_Room1->text();
-    if (!RoomExists(roomStr)) {
+    if (!RoomExists(roomStr, dm().conn())) {
         prompts().message(this, QMessageBox::NoIcon, QString::fromUtf8(ApplicationTitle),
             QString::fromUtf8("没有该房号！"), QMessageBox::Ok, QMessageBox::Ok);
         se_Room1->setFocus();
@@ -228,7 +229,7 @@ void TGuestQuickIn_Form::Confirm_BtClick()
     request.guestName = E_H_GQI->text();
     request.guestId = GuestCode_Edit->text();
     request.explanation = (Language1 ? Language1->MessageText(2) : QString()) + roomStr;
-    const int16_t code = issueCheckInCard(request);
+    const int16_t code = issueCheckInCard(request, dm().conn());
     ShowPromptMessage(code);
 }
 

@@ -6,6 +6,7 @@
 #include "CardWrite.h"
 #include "CharacterLimit.h"
 #include "Clock.h"
+#include "DataModule.h"
 #include "Encoder.h"
 #include "Extension.h"
 #include "GuestLeave_Form.h"
@@ -172,7 +173,7 @@ void TModifyGuestCard_Form::ShowPromptMessage(int16_t code)
 
 void TModifyGuestCard_Form::Button1Click()
 {
-    const GuestCardRead read = readGuestCard();
+    const GuestCardRead read = readGuestCard(dm().conn());
     if (read.code != Encoder::Success) {
         ShowPromptMessage(read.code);
         return;
@@ -207,7 +208,7 @@ void TModifyGuestCard_Form::Confirm_BtClick()
     request.end = stayMoment(ED_GQI_Dtp->date(), ET_GQI_Dtp->time(), SystemSettings.TimeTolerance);
     request.holder = E_H_GQI->text();
     request.explanation = (Language1 ? Language1->MessageText(2) : QString()) + roomStr;
-    const std::optional<int16_t> result = extendStay(request);
+    const std::optional<int16_t> result = extendStay(request, dm().conn());
     if (!result)
         return;
     ShowPromptMessage(*result);

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
-std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDatabase &db)
+QString RoomListStatement(const RoomListFilter &filter)
 {
     QStringList lines {
         QStringLiteral("Select I.*,G.GuestLeaveTime,G.LeaveTime,G.GuestName,G.GuestID,"),
@@ -16,15 +16,10 @@ std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDa
         QStringLiteral("from RoomInfo I,RoomStateType S"),
         QStringLiteral("Where I.RoomState=S.ID"),
     };
-    QVariantList values;
-    if (filter.building) {
+    if (filter.building)
         lines << QStringLiteral("And I.Buiding=?");
-        values << *filter.building;
-    }
-    if (filter.floor) {
+    if (filter.floor)
         lines << QStringLiteral("And I.Floor=?");
-        values << *filter.floor;
-    }
     lines << QStringLiteral(") I left join ") << QStringLiteral("(select * from GuestInRecord")
           << QStringLiteral("where enOverride=0) G") << QStringLiteral("On I.Room=G.Room");
     if (filter.status == RoomStatusFilter::Free)
@@ -32,9 +27,19 @@ std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDa
     else if (filter.status == RoomStatusFilter::Occupied)
         lines << QStringLiteral("Where G.GuestInTime is not Null");
     lines << QStringLiteral("ORDER BY Buiding,Floor,I.ROOM");
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDatabase &db)
+{
+    QVariantList values;
+    if (filter.building)
+        values << *filter.building;
+    if (filter.floor)
+        values << *filter.floor;
 
     // Every row is read before returning, so no open statement keeps an old snapshot.
-    QSqlQuery query = Sql::exec(db, lines.join(QLatin1Char('\n')), values);
+    QSqlQuery query = Sql::exec(db, RoomListStatement(filter), values);
     std::vector<RoomListRow> rows;
     while (query.next()) {
         RoomListRow row;

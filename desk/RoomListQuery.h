@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DataModule.h"
-
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -38,5 +36,8 @@ struct RoomListFilter {
     RoomStatusFilter status = RoomStatusFilter::All;
 };
 
+// The statement FindRoomList runs: building and floor are bound in that
+// order, each only when the filter has it.
+QString RoomListStatement(const RoomListFilter &filter);
 // The rooms by building, floor and internal number; a room with two live stays is listed twice.
-std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDatabase &db = dm().conn());
+std::vector<RoomListRow> FindRoomList(const RoomListFilter &filter, const QSqlDatabase &db);

@@ -174,7 +174,7 @@ void TRoomList_Form::FindRoomList()
 {
     m_model->removeRows(0, m_model->rowCount());
     m_rows.clear();
-    m_rows = ::FindRoomList(currentFilter());
+    m_rows = ::FindRoomList(currentFilter(), dm().conn());
     const QColor occupiedColour(Qt::red);
     const QColor freeColour(Qt::white);
     for (const RoomListRow &row : m_rows) {

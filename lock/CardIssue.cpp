@@ -1,11 +1,10 @@
 #include "CardIssue.h"
 
+#include "CardCounters.h"
 #include "CardOperations.h"
 #include "DbError.h"
 #include "Identifiers.h"
 #include "Sql.h"
-
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -48,15 +47,9 @@ void CardIssue::readCounterLocked()
     // The server advances the counter as it reads it, in one statement: the
     // row stays locked to this desk until the issue ends, and a card that is
     // not written rolls the advance back with everything else.
-    const QString sql = m_counter == Counter::Room
-        ? QStringLiteral("UPDATE RoomInfo SET CardSn = COALESCE(CardSn, 0) + 1 WHERE RoomStr = ? RETURNING CardSn - 1")
-        : QStringLiteral("INSERT INTO AllCardSn (CardType, CardSn) VALUES (?, 1) ON CONFLICT (CardType) "
-                         "DO UPDATE SET CardSn = AllCardSn.CardSn + 1 RETURNING CardSn - 1");
-    const QVariant key = m_counter == Counter::Room ? QVariant(m_roomStr) : QVariant(m_code);
-    QSqlQuery query = Sql::exec(m_db, sql, { key });
-    if (query.next())
-        m_cardNo = CardNumberFromCount(query.value(0).toLongLong());
-    query.finish();
+    const qint64 count
+        = m_counter == Counter::Room ? CardCounters::takeRoom(m_db, m_roomStr) : CardCounters::takeCode(m_db, m_code);
+    m_cardNo = CardNumberFromCount(count);
     m_advanced = true;
 }
 
@@ -73,10 +66,10 @@ void CardIssue::recordCard(const TCardData &card, const QString &holder, const Q
     alsoRecord([&] {
         switch (m_advanced ? Counter::None : m_counter) {
         case Counter::Room:
-            AdvanceRoomCardSn(m_roomStr, m_db);
+            CardCounters::advanceRoom(m_db, m_roomStr);
             break;
         case Counter::Code:
-            AdvanceTypeCardSn(m_code, m_db);
+            CardCounters::advanceCode(m_db, m_code);
             break;
         case Counter::None:
             break;

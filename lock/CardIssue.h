@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CardData.h"
-#include "DataModule.h"
 #include "DbError.h"
 #include "WriteTransaction.h"
 
@@ -18,7 +17,7 @@
 // it is read and so locked until the end), so two desks never issue one
 // number twice nor lose an advance.
 //
-//   auto issue = CardIssue::forRoom(roomStr);
+//   auto issue = CardIssue::forRoom(roomStr, db);
 //   issue.fillCardNo(card);
 //   const int16_t result = WriteGuestCard(card);
 //   if (result == 1) {
@@ -34,11 +33,11 @@
 class CardIssue {
 public:
     // The room's guest-card counter (RoomInfo.CardSn).
-    static CardIssue forRoom(const QString &roomStr, const QSqlDatabase &db = dm().conn());
+    static CardIssue forRoom(const QString &roomStr, const QSqlDatabase &db);
     // A special-card counter code (AllCardSn.CardSn); a code without a row numbers its card 0.
-    static CardIssue forCounter(int code, const QSqlDatabase &db = dm().conn());
+    static CardIssue forCounter(int code, const QSqlDatabase &db);
     // A card written again with a number it already has (card change): no counter.
-    static CardIssue withoutCounter(const QSqlDatabase &db = dm().conn());
+    static CardIssue withoutCounter(const QSqlDatabase &db);
 
     CardIssue(const CardIssue &) = delete;
     CardIssue &operator=(const CardIssue &) = delete;

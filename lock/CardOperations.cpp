@@ -1,5 +1,6 @@
 #include "CardOperations.h"
 
+#include "CardJournal.h"
 #include "Clock.h"
 #include "DbError.h"
 #include "Encoder.h"
@@ -8,6 +9,7 @@
 #include "Prompts.h"
 #include "Settings.h"
 #include "Sql.h"
+#include "Stays.h"
 #include "StoredText.h"
 
 #include <QSqlQuery>
@@ -51,80 +53,60 @@ QString CardIdentityText(const TCardData &card, const QSqlDatabase &db)
 
 namespace {
 
-QVariant nullInt()
+// The special-card window puts the floor, district or building into Room[0].
+std::optional<int> placeWord(const TCardData &card, int16_t cardType)
 {
-    return QVariant(QMetaType(QMetaType::Int));
-}
-
-QVariant nullText()
-{
-    return QVariant(QMetaType(QMetaType::QString));
+    return card.CardType[0] == cardType ? std::optional<int>(card.Room[0]) : std::nullopt;
 }
 
 } // namespace
 
 void WriteCardJournal(const TCardData &card, const QString &holder, const QString &explanation, const QSqlDatabase &db)
 {
-    const int16_t cardType = card.CardType[0];
-    QVariant roomStr = nullText();
-    QString identity;
-    if (cardType == GuestCardType) {
+    CardJournal::Entry entry;
+    entry.cardType = card.CardType[0];
+    if (entry.cardType == GuestCardType) {
         const RoomNames names = LookupRoomNames(card.Room, db);
-        roomStr = names.roomStr;
-        identity = names.systemRoomStr + CardNoText(card.CardNo);
+        entry.roomStr = names.roomStr;
+        entry.rom = names.systemRoomStr + CardNoText(card.CardNo);
     } else {
-        identity = CardIdentityText(card, db);
+        entry.rom = CardIdentityText(card, db);
     }
-    const QVariant holderValue = holder.trimmed().isEmpty() ? nullText() : QVariant(holder);
-    // The special-card window puts the floor, district or building into Room[0].
-    const QVariant floor = cardType == 5 ? QVariant(int(card.Room[0])) : nullInt();
-    const QVariant district = cardType == 6 ? QVariant(int(card.Room[0])) : nullInt();
-    const QVariant building = cardType == 8 ? QVariant(int(card.Room[0])) : nullInt();
-    const QDateTime start = CardTimeToDateTime(card.StartTime);
-    const QDateTime end = CardTimeToDateTime(card.EndTime);
-
-    Sql::exec(db,
-        QStringLiteral("INSERT INTO MakeCardRecord (CardType, Rom, RoomStr, enOverride, Holder, Explain, MakeUser, "
-                       "MakeName, Floor, District, Buiding, StartTime, EndTime, InputTime) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { int(cardType), identity, roomStr, int(card.Override), holderValue,
-            explanation.isNull() ? QString(QLatin1String("")) : explanation, SystemSettings.Staffer,
-            SystemSettings.StafferName, floor, district, building,
-            // Bound from the Clock rather than left to the column default, so
-            // that the row carries the desk's time like every other date-time.
-            Sql::dateTimeValue(start), Sql::dateTimeValue(end), Sql::dateTimeValue(Clock::now()) });
+    entry.enOverride = card.Override;
+    if (!holder.trimmed().isEmpty())
+        entry.holder = holder;
+    entry.explain = explanation.isNull() ? QString(QLatin1String("")) : explanation;
+    entry.makeUser = SystemSettings.Staffer;
+    entry.makeName = SystemSettings.StafferName;
+    entry.floor = placeWord(card, 5);
+    entry.district = placeWord(card, 6);
+    entry.building = placeWord(card, 8);
+    entry.start = CardTimeToDateTime(card.StartTime);
+    entry.end = CardTimeToDateTime(card.EndTime);
+    // Bound from the Clock rather than left to the column default, so that
+    // the row carries the desk's time like every other date-time.
+    entry.inputTime = Clock::now();
+    CardJournal::append(db, entry);
 }
 
-int OverrideStaysOfCard(const int16_t *cardNo4, const std::optional<QString> &roomStr, const QSqlDatabase &db)
+QStringList LiveStaysOfCard(const int16_t *cardNo4, const std::optional<QString> &roomStr, const QSqlDatabase &db)
 {
-    const QString text = CardNoText(cardNo4);
-    const QString roomCondition = roomStr ? QStringLiteral(" AND RoomStr = ?") : QString();
-    QVariantList keys { text };
-    if (roomStr)
-        keys << *roomStr;
+    return Stays::liveRoomsOfCard(db, CardNoText(cardNo4), roomStr);
+}
 
-    QSqlQuery stays = Sql::exec(db,
-        QStringLiteral("SELECT Room FROM GuestInRecord WHERE Rom = ? AND enOverride = 0") + roomCondition
-            + QStringLiteral(" ORDER BY ID"),
-        keys);
-    QStringList rooms;
-    while (stays.next())
-        rooms << StoredText::value(stays, 0).toString();
-    stays.finish();
-    if (rooms.isEmpty())
-        return 0;
+QString CloseStaysTitle()
+{
+    return MessageUnitText(1);
+}
 
-    const QString question = fillPattern(MessageUnitText(2), rooms.join(QLatin1Char(',')));
-    if (!prompts().confirm(nullptr, QMessageBox::Critical, MessageUnitText(1), question))
-        return 0;
+QString CloseStaysQuestion(const QStringList &rooms)
+{
+    return fillPattern(MessageUnitText(2), rooms.join(QLatin1Char(',')));
+}
 
-    QSqlQuery close = Sql::prepare(db,
-        QStringLiteral("UPDATE GuestInRecord SET enOverride = 1, LeaveTime = ? "
-                       "WHERE Rom = ? AND enOverride = 0")
-            + roomCondition);
-    close.addBindValue(Sql::dateTimeValue(Clock::now()));
-    Sql::exec(close, keys);
-    return close.numRowsAffected();
+int CloseStaysOfCard(const int16_t *cardNo4, const std::optional<QString> &roomStr, const QSqlDatabase &db)
+{
+    return Stays::closeOfCard(db, CardNoText(cardNo4), roomStr, Clock::now());
 }
 
 namespace {
@@ -150,46 +132,6 @@ QString LookupKeyKind(int cardType, const QSqlDatabase &db)
 {
     return firstText(db, QStringLiteral("SELECT KeyKind FROM KeyKindTable WHERE KeyID = ?"), { cardType })
         .value_or(QStringLiteral("None"));
-}
-
-QString LookupCardMaker(int cardType, const QString &rom, const QSqlDatabase &db)
-{
-    return firstText(db,
-        QStringLiteral("SELECT MakeName FROM MakeCardRecord WHERE CardType = ? AND Rom = ? "
-                       "ORDER BY InputTime DESC"),
-        { cardType, rom })
-        .value_or(QStringLiteral("None"));
-}
-
-QString LookupCardHolder(int cardType, const QString &rom, const QSqlDatabase &db)
-{
-    return firstText(db,
-        QStringLiteral("SELECT Holder FROM MakeCardRecord WHERE CardType = ? AND Rom = ? "
-                       "ORDER BY InputTime DESC"),
-        { cardType, rom })
-        .value_or(QStringLiteral("None"));
-}
-
-CardJournalLookup::CardJournalLookup(const QSqlDatabase &db)
-    : m_query(Sql::prepare(db,
-          QStringLiteral("SELECT Holder, MakeName FROM MakeCardRecord WHERE CardType = ? AND Rom = ? "
-                         "ORDER BY InputTime DESC")))
-{
-}
-
-CardJournalLookup::Names CardJournalLookup::operator()(int cardType, const QString &rom)
-{
-    Sql::exec(m_query, { cardType, rom });
-    Names names { QStringLiteral("None"), QStringLiteral("None") };
-    if (m_query.next()) {
-        const auto text = [&](int column) {
-            return m_query.value(column).isNull() ? QString(QLatin1String(""))
-                                                  : StoredText::value(m_query, column).toString();
-        };
-        names = { text(0), text(1) };
-    }
-    m_query.finish();
-    return names;
 }
 
 QString EncoderResultText(int16_t code)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "CardData.h"
-#include "DataModule.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -26,43 +26,29 @@
 // The journal's card identity: a guest card's SystemRoomStr followed by its
 // number text; any other card the number text with its fourth word replaced by
 // the card type.
-QString CardIdentityText(const TCardData &card, const QSqlDatabase &db = dm().conn());
+QString CardIdentityText(const TCardData &card, const QSqlDatabase &db);
 
 // Appends the journal row of a card just written, with one bound INSERT on
 // db (the card issue's connection). Holder has no value when blank after
 // trimming; InputTime is the Clock's now. Throws DbError.
-void WriteCardJournal(
-    const TCardData &card, const QString &holder, const QString &explanation, const QSqlDatabase &db = dm().conn());
+void WriteCardJournal(const TCardData &card, const QString &holder, const QString &explanation, const QSqlDatabase &db);
 
-// Closes the live stays of a cancelled card (GuestInRecord.Rom = its number
-// text) after one OK/Cancel question listing their rooms. Guest card numbers
-// count per room, so a given room restricts both the list and the closing to
-// that room's stays. Returns the stays closed: 0 without a stay or on Cancel.
-int OverrideStaysOfCard(
-    const int16_t *cardNo4, const std::optional<QString> &roomStr = std::nullopt, const QSqlDatabase &db = dm().conn());
+// The rooms of the live stays of a cancelled card (GuestInRecord.Rom = its
+// number text), in the order they were made. Guest card numbers count per
+// room, so a given room restricts both the list and the closing to that
+// room's stays.
+QStringList LiveStaysOfCard(const int16_t *cardNo4, const std::optional<QString> &roomStr, const QSqlDatabase &db);
+// The question asked before they are closed (OK/Cancel, critical): the
+// message library's unit 1 as title, unit 2 filled with the rooms.
+QString CloseStaysTitle();
+QString CloseStaysQuestion(const QStringList &rooms);
+// Closes them with the Clock's time; returns how many.
+int CloseStaysOfCard(const int16_t *cardNo4, const std::optional<QString> &roomStr, const QSqlDatabase &db);
 
 // CardType.C_Title; "" without a row.
-QString LookupCardTypeTitle(int cardType, const QSqlDatabase &db = dm().conn());
+QString LookupCardTypeTitle(int cardType, const QSqlDatabase &db);
 // KeyKindTable.KeyKind of that KeyID; "None" without a row, "" when the column has no value.
-QString LookupKeyKind(int cardType, const QSqlDatabase &db = dm().conn());
-// MakeName / Holder of the journal row with that CardType and Rom (the latest
-// InputTime of several); "None" without a row, "" when the column has no value.
-QString LookupCardMaker(int cardType, const QString &rom, const QSqlDatabase &db = dm().conn());
-QString LookupCardHolder(int cardType, const QString &rom, const QSqlDatabase &db = dm().conn());
-// Both of that row, for many cards in a row: one statement, prepared once.
-class CardJournalLookup {
-public:
-    struct Names {
-        QString holder;
-        QString maker;
-    };
-    explicit CardJournalLookup(const QSqlDatabase &db);
-    Names operator()(int cardType, const QString &rom);
-
-private:
-    QSqlQuery m_query;
-};
-
+QString LookupKeyKind(int cardType, const QSqlDatabase &db);
 // "操作成功！", "无卡！", "无发卡机！" or "操作失败！". For any code other than 1 the
 // encoder is probed first (Detect_EncoderA, then ReadSystemPas; results ignored).
 QString EncoderResultText(int16_t code);

@@ -1,5 +1,6 @@
 #include "Identifiers.h"
 
+#include "CardCounters.h"
 #include "DbError.h"
 #include "Settings.h"
 #include "Sql.h"
@@ -122,14 +123,6 @@ QVariantList blockValues(const int16_t *room7)
     return { int(room7[1]), int(room7[2]), int(room7[0]) };
 }
 
-CardNumber readCounter(const QSqlDatabase &db, const QString &sql, const QVariant &key)
-{
-    QSqlQuery query = lookup(db, sql, { key });
-    if (!query.next())
-        return {};
-    return CardNumberFromCount(query.value(0).toLongLong());
-}
-
 } // namespace
 
 bool RoomExists(const QString &roomStr, const QSqlDatabase &db)
@@ -212,24 +205,10 @@ RoomNames RoomNamesLookup::operator()(const int16_t *room7)
 
 CardNumber ReadRoomCardSn(const QString &roomStr, const QSqlDatabase &db)
 {
-    return readCounter(db, QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?"), roomStr);
-}
-
-void AdvanceRoomCardSn(const QString &roomStr, const QSqlDatabase &db)
-{
-    Sql::exec(
-        db, QStringLiteral("UPDATE RoomInfo SET CardSn = COALESCE(CardSn, 0) + 1 WHERE RoomStr = ?"), { roomStr });
+    return CardNumberFromCount(CardCounters::ofRoom(db, roomStr));
 }
 
 CardNumber ReadTypeCardSn(int code, const QSqlDatabase &db)
 {
-    return readCounter(db, QStringLiteral("SELECT CardSn FROM AllCardSn WHERE CardType = ?"), code);
-}
-
-void AdvanceTypeCardSn(int code, const QSqlDatabase &db)
-{
-    const QSqlQuery query = Sql::exec(
-        db, QStringLiteral("UPDATE AllCardSn SET CardSn = COALESCE(CardSn, 0) + 1 WHERE CardType = ?"), { code });
-    if (query.numRowsAffected() == 0)
-        Sql::exec(db, QStringLiteral("INSERT INTO AllCardSn (CardType, CardSn) VALUES (?, 1)"), { code });
+    return CardNumberFromCount(CardCounters::ofCode(db, code));
 }

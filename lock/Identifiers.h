@@ -1,7 +1,6 @@
 #pragma once
 
 #include "CardData.h"
-#include "DataModule.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -49,20 +48,20 @@ std::optional<int32_t> Room(const QString &building, const QString &floor, int r
 // Look-ups on the data module's connection unless another is given. Each runs
 // one bound statement and uses its first row; without a row they give the
 // no-row value named.
-bool RoomExists(const QString &roomStr, const QSqlDatabase &db = dm().conn());
-RoomBlock LookupRoomBlock(const QString &roomStr, const QSqlDatabase &db = dm().conn()); // zeros
-int32_t LookupRoom(const QString &roomStr, const QSqlDatabase &db = dm().conn()); // 0
+bool RoomExists(const QString &roomStr, const QSqlDatabase &db);
+RoomBlock LookupRoomBlock(const QString &roomStr, const QSqlDatabase &db); // zeros
+int32_t LookupRoom(const QString &roomStr, const QSqlDatabase &db); // 0
 // Matches Buiding = word 1, Floor = word 2, RoomNumber = word 0; "" without a room.
-QString LookupRoomStr(const RoomBlock &block, const QSqlDatabase &db = dm().conn());
-QString LookupRoomStr(const int16_t *room7, const QSqlDatabase &db = dm().conn());
-QString LookupSystemRoomStr(const RoomBlock &block, const QSqlDatabase &db = dm().conn());
-QString LookupSystemRoomStr(const int16_t *room7, const QSqlDatabase &db = dm().conn());
+QString LookupRoomStr(const RoomBlock &block, const QSqlDatabase &db);
+QString LookupRoomStr(const int16_t *room7, const QSqlDatabase &db);
+QString LookupSystemRoomStr(const RoomBlock &block, const QSqlDatabase &db);
+QString LookupSystemRoomStr(const int16_t *room7, const QSqlDatabase &db);
 // Both names of the room in one look-up (empty when there is no such room).
 struct RoomNames {
     QString roomStr;
     QString systemRoomStr;
 };
-RoomNames LookupRoomNames(const int16_t *room7, const QSqlDatabase &db = dm().conn());
+RoomNames LookupRoomNames(const int16_t *room7, const QSqlDatabase &db);
 // The same look-up for many rooms in a row: prepared once.
 class RoomNamesLookup {
 public:
@@ -72,11 +71,7 @@ public:
 private:
     QSqlQuery m_query;
 };
-// Five words from the room's CardSn (zeros without a row).
-CardNumber ReadRoomCardSn(const QString &roomStr, const QSqlDatabase &db = dm().conn());
-// The room's CardSn grows by one, in one statement.
-void AdvanceRoomCardSn(const QString &roomStr, const QSqlDatabase &db = dm().conn());
-// Five words from AllCardSn.CardSn of that counter code (zeros without a row).
-CardNumber ReadTypeCardSn(int code, const QSqlDatabase &db = dm().conn());
-// That CardSn grows by one; a missing row is made with 1 (its card was numbered 0).
-void AdvanceTypeCardSn(int code, const QSqlDatabase &db = dm().conn());
+// Five words from the room's counter / that counter code's (zeros without a
+// row); CardCounters advances them.
+CardNumber ReadRoomCardSn(const QString &roomStr, const QSqlDatabase &db);
+CardNumber ReadTypeCardSn(int code, const QSqlDatabase &db);

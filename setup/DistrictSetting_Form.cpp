@@ -86,11 +86,7 @@ void TDistrictSetting_Form::keyPressEvent(QKeyEvent *event)
 
 void TDistrictSetting_Form::reload()
 {
-    QSqlQuery query(dm().conn());
-    query.setForwardOnly(false);
-    if (!query.exec(QStringLiteral("Select DistrictNumber,Notes From District order by DistrictNumber")))
-        throw DbError::fromQuery(query);
-    RoomInfo_ado->setQuery(std::move(query));
+    RoomInfo_ado->setQuery(Districts::list(dm().conn()));
     while (RoomInfo_ado->canFetchMore())
         RoomInfo_ado->fetchMore();
     RoomInfo_ado->setHeaderData(0, Qt::Horizontal, QString::fromUtf8("区域号"));

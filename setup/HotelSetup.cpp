@@ -163,27 +163,9 @@ void remove(const QSqlDatabase &db, qint64 recId)
     tx.commit();
 }
 
-QStringList roomTypeTitles(const QSqlDatabase &db)
-{
-    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT Title FROM RoomType ORDER BY ID"));
-    QStringList titles;
-    while (query.next())
-        titles << StoredText::value(query, 0).toString();
-    return titles;
-}
-
 } // namespace Rooms
 
 namespace Districts {
-
-namespace {
-bool numberTaken(const QSqlDatabase &db, int number)
-{
-    QSqlQuery query
-        = Sql::exec(db, QStringLiteral("SELECT COUNT(*) FROM District WHERE DistrictNumber = ?"), { number });
-    return query.next() && query.value(0).toInt() > 0;
-}
-} // namespace
 
 AddResult add(const QSqlDatabase &db, const QString &numberText, const QString &notes)
 {
@@ -192,9 +174,7 @@ AddResult add(const QSqlDatabase &db, const QString &numberText, const QString &
         WriteTransaction tx(db);
         if (numberTaken(db, number))
             return AddResult::Duplicate;
-        // An empty description is stored as empty text, not as no value.
-        Sql::exec(db, QStringLiteral("INSERT INTO District (DistrictNumber, Notes) VALUES (?, ?)"),
-            { number, notes.isNull() ? QStringLiteral("") : notes });
+        insert(db, number, notes);
         tx.commit();
         return AddResult::Added;
     } catch (const DbError &error) {
@@ -202,16 +182,6 @@ AddResult add(const QSqlDatabase &db, const QString &numberText, const QString &
             return AddResult::Duplicate;
         throw;
     }
-}
-
-void remove(const QSqlDatabase &db, const QVariant &districtNumber)
-{
-    WriteTransaction tx(db);
-    if (districtNumber.isNull())
-        Sql::exec(db, QStringLiteral("DELETE FROM District WHERE DistrictNumber IS NULL"));
-    else
-        Sql::exec(db, QStringLiteral("DELETE FROM District WHERE DistrictNumber = ?"), { districtNumber });
-    tx.commit();
 }
 
 } // namespace Districts

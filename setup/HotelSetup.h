@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Districts.h"
 #include "RoomNumbering.h"
+#include "RoomTypes.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -52,12 +54,9 @@ QString storeNew(const QSqlDatabase &db, const NewRoom &room, const QString &roo
 QString storeEdited(const QSqlDatabase &db, qint64 recId, const QString &roomStr, const QString &roomTypeStr);
 void remove(const QSqlDatabase &db, qint64 recId);
 
-// Room type titles for the pick list, in table order.
-QStringList roomTypeTitles(const QSqlDatabase &db);
-
 } // namespace Rooms
 
-// Districts.
+// Districts: the rule of a new district (the repository holds the statements).
 namespace Districts {
 
 inline constexpr auto DuplicateMessage = "区域号不能重复!";
@@ -66,6 +65,5 @@ enum class AddResult { Added, Duplicate };
 // The number typed is converted first (ConversionError); the look-up and the
 // insert share one transaction, and the unique index backs the look-up.
 AddResult add(const QSqlDatabase &db, const QString &numberText, const QString &notes);
-void remove(const QSqlDatabase &db, const QVariant &districtNumber);
 
 } // namespace Districts

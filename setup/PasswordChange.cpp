@@ -1,7 +1,6 @@
 #include "PasswordChange.h"
 
 #include "Operators.h"
-#include "Sql.h"
 #include "WriteTransaction.h"
 
 PasswordChange::PasswordChange(const QSqlDatabase &db, const QString &login)
@@ -32,9 +31,7 @@ PasswordChange::Result PasswordChange::change(const QString &newPassword, const 
         return Result::CurrentChanged;
     const QString hash = hashPassword(wanted);
     WriteTransaction tx(m_db);
-    QSqlQuery query = Sql::exec(
-        m_db, QStringLiteral("Update Operator Set Pass=? where ID=? and Pass=?"), { hash, m_id, m_storedPass });
-    const bool changed = query.numRowsAffected() == 1;
+    const bool changed = Operators::replacePassword(m_db, m_id, m_storedPass, hash) == 1;
     tx.commit();
     if (!changed) {
         m_checked = false;

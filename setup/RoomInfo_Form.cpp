@@ -178,7 +178,7 @@ TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
     for (int i = 0; i < 3; ++i)
         RoomInfo_Dbg->horizontalHeader()->moveSection(RoomInfo_Dbg->horizontalHeader()->visualIndex(shown[i]), i);
     RoomInfo_Dbg->setItemDelegateForColumn(
-        column("RoomTypeStr"), new PickListDelegate(Rooms::roomTypeTitles(db), RoomInfo_Dbg));
+        column("RoomTypeStr"), new PickListDelegate(RoomTypes::titles(db), RoomInfo_Dbg));
     reload();
 
     connect(Building_Edit, &QLineEdit::textChanged, this, [this] { Building_EditChange(); });

@@ -47,6 +47,97 @@ std::optional<OperatorRow> findOperator(const QSqlDatabase &db, const QString &l
     return row;
 }
 
+namespace Operators {
+
+bool any(const QSqlDatabase &db)
+{
+    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT ID FROM Operator ORDER BY ID"));
+    const bool found = query.next();
+    query.finish();
+    return found;
+}
+
+void insert(const QSqlDatabase &db, const NewRow &row)
+{
+    const QStringList &rights = operatorRightColumns();
+    QStringList columns { QStringLiteral("Staffer"), QStringLiteral("StafferName") };
+    QVariantList values { row.staffer, row.stafferName };
+    if (row.pass) {
+        columns << QStringLiteral("Pass");
+        values << *row.pass;
+    }
+    if (row.branch) {
+        columns << QStringLiteral("Branch");
+        values << *row.branch;
+    }
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    for (qsizetype i = 0; i < rights.size(); ++i) {
+        values << (i < row.rights.size() && row.rights.at(i));
+        marks << QStringLiteral("?");
+    }
+    Sql::exec(db,
+        QStringLiteral("INSERT INTO Operator (") + columns.join(QStringLiteral(", ")) + QStringLiteral(", ")
+            + rights.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+            + QLatin1Char(')'),
+        values);
+}
+
+int groupIdOf(const QSqlDatabase &db, const QString &staffer)
+{
+    QSqlQuery query
+        = Sql::exec(db, QStringLiteral("SELECT GroupID FROM Operator WHERE Staffer = ? ORDER BY ID DESC"), { staffer });
+    const int groupId = query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return groupId;
+}
+
+int replacePassword(const QSqlDatabase &db, int id, const QString &storedPass, const QString &hash)
+{
+    const QSqlQuery query
+        = Sql::exec(db, QStringLiteral("Update Operator Set Pass=? where ID=? and Pass=?"), { hash, id, storedPass });
+    return query.numRowsAffected();
+}
+
+bool setFirstPassword(const QSqlDatabase &db, int id, const QString &hash, const QString &mark)
+{
+    const QSqlQuery query = Sql::exec(db,
+        QStringLiteral("UPDATE Operator SET Pass = ?, Branch = ? "
+                       "WHERE ID = ? AND (Branch IS NULL OR Branch <> ?)"),
+        { hash, mark, id, mark });
+    return query.numRowsAffected() > 0;
+}
+
+int administratorCount(const QSqlDatabase &db)
+{
+    // On SQLite the caller's transaction began IMMEDIATE and holds the file's
+    // write lock; on the server the administrators' rows are locked instead.
+    const QString sql = Sql::isPostgres(db) ? QStringLiteral("SELECT ID FROM Operator WHERE OperatorManage FOR UPDATE")
+                                            : QStringLiteral("SELECT ID FROM Operator WHERE OperatorManage");
+    QSqlQuery admins = Sql::exec(db, sql);
+    int count = 0;
+    while (admins.next())
+        ++count;
+    admins.finish();
+    return count;
+}
+
+std::optional<bool> isAdministrator(const QSqlDatabase &db, int id)
+{
+    QSqlQuery row = Sql::exec(db, QStringLiteral("SELECT OperatorManage FROM Operator WHERE ID = ?"), { id });
+    if (!row.next())
+        return std::nullopt;
+    const bool administrator = row.value(0).toBool();
+    row.finish();
+    return administrator;
+}
+
+void remove(const QSqlDatabase &db, int id)
+{
+    Sql::exec(db, QStringLiteral("DELETE FROM Operator WHERE ID = ?"), { id });
+}
+
+} // namespace Operators
+
 namespace {
 void initSodium()
 {

@@ -27,6 +27,44 @@ struct OperatorRow
 // Throws DbError.
 std::optional<OperatorRow> findOperator(const QSqlDatabase &db, const QString &login);
 
+// The statements on Operator. Every call throws DbError.
+namespace Operators {
+
+// True when the table holds at least one row.
+bool any(const QSqlDatabase &db);
+
+// A new row with its rights (in operatorRightColumns() order; missing ones
+// are no). Pass and Branch are stored only when given; the unique index on the
+// lower-case login name refuses a name already taken.
+struct NewRow {
+    QString staffer;
+    QString stafferName;
+    std::optional<QString> pass;
+    std::optional<QString> branch;
+    QList<bool> rights;
+};
+void insert(const QSqlDatabase &db, const NewRow &row);
+
+// GroupID of the latest row with that exact login name; 0 without a row or a value.
+int groupIdOf(const QSqlDatabase &db, const QString &staffer);
+
+// Replaces the password only while it is still the one read (storedPass);
+// returns how many rows changed.
+int replacePassword(const QSqlDatabase &db, int id, const QString &storedPass, const QString &hash);
+
+// Sets the first password and the branch mark, unless the row already carries
+// that mark; false when nothing changed.
+bool setFirstPassword(const QSqlDatabase &db, int id, const QString &hash, const QString &mark);
+
+// How many operators may manage operators. On the server their rows stay
+// locked until the caller's transaction ends.
+int administratorCount(const QSqlDatabase &db);
+// Whether that operator may manage operators; no value without the row.
+std::optional<bool> isAdministrator(const QSqlDatabase &db, int id);
+void remove(const QSqlDatabase &db, int id);
+
+} // namespace Operators
+
 // A password as it is set and compared everywhere: without its outer blanks.
 QString normalizedPassword(const QString &typed);
 

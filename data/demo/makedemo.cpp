@@ -3,6 +3,7 @@
 // cards in the journal, and two operators (admin and qiantai, password
 // 123456). The file is made beside the target and renamed into place, so a
 // half-made hotel never takes the target's name.
+#include "CardCounters.h"
 #include "Connection.h"
 #include "Identifiers.h"
 #include "Operators.h"
@@ -111,7 +112,7 @@ void fill(const QSqlDatabase &db)
                            "MakeName, StartTime, EndTime, enOverride, InputTime) VALUES (4,?,?,?,'',?,?,?,?,1,?)"),
             { QString(systemRoomStr + cardText), stay.roomStr, stay.guest, QStringLiteral("admin"), u("系统管理员"),
                 Sql::dateTimeValue(start), Sql::dateTimeValue(end), Sql::dateTimeValue(start) });
-        AdvanceRoomCardSn(stay.roomStr, db);
+        CardCounters::advanceRoom(db, stay.roomStr);
     }
 
     insertOperator(db, QStringLiteral("admin"), u("系统管理员"), operatorRightColumns());

@@ -106,16 +106,16 @@ void TestCardJournal::wholeDayBounds()
     addJournalRow(db, 5, at(2024, 3, 7, 0, 0, 0), QStringLiteral("after"));
     addJournalRow(db, 77, at(2024, 3, 5), QStringLiteral("no such type"));
 
-    const CardJournalFilter both { QDate(2024, 3, 5), QDate(2024, 3, 6), std::nullopt };
-    QCOMPARE(holders(selectCardJournal(both, db)), (QStringList { "first", "last" }));
-    QCOMPARE(countCardJournal(both, db), 2);
+    const CardJournal::Filter both { QDate(2024, 3, 5), QDate(2024, 3, 6), std::nullopt };
+    QCOMPARE(holders(CardJournal::browse(db, both)), (QStringList { "first", "last" }));
+    QCOMPARE(CardJournal::count(db, both), 2);
 
-    const CardJournalFilter oneDay { QDate(2024, 3, 6), QDate(2024, 3, 6), std::nullopt };
-    QCOMPARE(holders(selectCardJournal(oneDay, db)), QStringList { "last" });
+    const CardJournal::Filter oneDay { QDate(2024, 3, 6), QDate(2024, 3, 6), std::nullopt };
+    QCOMPARE(holders(CardJournal::browse(db, oneDay)), QStringList { "last" });
 
-    const CardJournalFilter reversed { QDate(2024, 3, 6), QDate(2024, 3, 5), std::nullopt };
-    QCOMPARE(countCardJournal(reversed, db), 0);
-    QVERIFY(!selectCardJournal(reversed, db).next());
+    const CardJournal::Filter reversed { QDate(2024, 3, 6), QDate(2024, 3, 5), std::nullopt };
+    QCOMPARE(CardJournal::count(db, reversed), 0);
+    QVERIFY(!CardJournal::browse(db, reversed).next());
 }
 
 void TestCardJournal::cardTypeFilter()
@@ -132,11 +132,11 @@ void TestCardJournal::cardTypeFilter()
     QCOMPARE(cardTypeTitles(db).last(), quoted);
     QCOMPARE(cardTypeTitles(db).first(), QStringLiteral("清除卡")); // ID order
 
-    const CardJournalFilter onlyQuoted { QDate(2024, 3, 5), QDate(2024, 3, 5), quoted };
-    QCOMPARE(holders(selectCardJournal(onlyQuoted, db)), QStringList { "quoted" });
-    QCOMPARE(countCardJournal(onlyQuoted, db), 1);
-    const CardJournalFilter floorCards { QDate(2024, 3, 5), QDate(2024, 3, 5), QStringLiteral("楼层卡") };
-    QCOMPARE(holders(selectCardJournal(floorCards, db)), QStringList { "floor" });
+    const CardJournal::Filter onlyQuoted { QDate(2024, 3, 5), QDate(2024, 3, 5), quoted };
+    QCOMPARE(holders(CardJournal::browse(db, onlyQuoted)), QStringList { "quoted" });
+    QCOMPARE(CardJournal::count(db, onlyQuoted), 1);
+    const CardJournal::Filter floorCards { QDate(2024, 3, 5), QDate(2024, 3, 5), QStringLiteral("楼层卡") };
+    QCOMPARE(holders(CardJournal::browse(db, floorCards)), QStringList { "floor" });
 }
 
 void TestCardJournal::pruneKeepsTheLastTwoMonths()
@@ -152,7 +152,7 @@ void TestCardJournal::pruneKeepsTheLastTwoMonths()
     addJournalRow(db, 10, at(2023, 1, 10, 0, 0, 0), QStringLiteral("first kept"));
     addJournalRow(db, 5, at(2023, 3, 10), QStringLiteral("today"));
 
-    QCOMPARE(pruneCardJournal(cutoff, db), 2);
+    QCOMPARE(CardJournal::prune(db, cutoff), 2);
     QCOMPARE(journalHolders(db), (QStringList { "first kept", "today" }));
 }
 

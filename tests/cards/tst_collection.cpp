@@ -143,7 +143,7 @@ private Q_SLOTS:
             records.push_back(record(8, 1, room, 10, { 44, 1, 0, 0 }));
         m_sim->PutDataCard(records.data(), int(records.size()));
 
-        const CollectionResult result = CollectDoorRecords();
+        const CollectionResult result = CollectDoorRecords(m_fx->db());
         QCOMPARE(result.outcome, CollectionResult::Stored);
         QCOMPARE(result.records, int(recordRooms.size()));
 
@@ -179,7 +179,7 @@ private Q_SLOTS:
             record(8, 1, 2, 7, { 1, 2, 3, 0 }, 8), // a type missing from the key kinds
         };
         m_sim->PutDataCard(records, 4);
-        QCOMPARE(CollectDoorRecords().outcome, CollectionResult::Stored);
+        QCOMPARE(CollectDoorRecords(m_fx->db()).outcome, CollectionResult::Stored);
 
         const QList<StoredRow> rows = stored();
         QCOMPARE(rows.size(), 4);
@@ -212,13 +212,13 @@ private Q_SLOTS:
         const HLSim_DoorRecord records[] = { record(8, 1, 2, 10, { 44, 1, 0, 0 }) };
         m_sim->SetDeviceType(ProximityDeviceType);
         m_sim->PutDataCard(records, 1);
-        QCOMPARE(CollectDoorRecords().outcome, CollectionResult::NoCollector);
+        QCOMPARE(CollectDoorRecords(m_fx->db()).outcome, CollectionResult::NoCollector);
         QVERIFY(!m_sim->calls().contains(QStringLiteral("ReadDataCard")));
         QCOMPARE(m_fx->count(QStringLiteral("OpenDoorRecord")), 0);
 
         m_sim->AttachCollector(records, 1);
         m_sim->ClearCallLog();
-        QCOMPARE(CollectDoorRecords().outcome, CollectionResult::Stored);
+        QCOMPARE(CollectDoorRecords(m_fx->db()).outcome, CollectionResult::Stored);
         QCOMPARE(m_sim->calls().mid(0, 3),
             (QStringList {
                 QStringLiteral("GetParameter"), QStringLiteral("Detect_EncoderA"), QStringLiteral("ReadDataCard") }));
@@ -228,7 +228,7 @@ private Q_SLOTS:
         m_sim->SetDeviceType(2);
         m_sim->PutDataCard(records, 1);
         m_sim->ClearCallLog();
-        QCOMPARE(CollectDoorRecords().outcome, CollectionResult::Stored);
+        QCOMPARE(CollectDoorRecords(m_fx->db()).outcome, CollectionResult::Stored);
         QVERIFY(!m_sim->calls().contains(QStringLiteral("Detect_EncoderA")));
     }
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
             m_sim->PutDataCard(records, 1);
             m_sim->FailNext(failing.toUtf8().constData(), -15);
         }
-        const CollectionResult result = CollectDoorRecords();
+        const CollectionResult result = CollectDoorRecords(m_fx->db());
         QCOMPARE(result.outcome, CollectionResult::EncoderFailed);
         QVERIFY(result.code != Encoder::Success);
         QCOMPARE(oldRowsOf(QStringLiteral("8101")), 2);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         const HLSim_DoorRecord records[] = { record(8, 1, 1, 10, { 1, 0, 0, 0 }), record(8, 1, 1, 10, { 2, 0, 0, 0 }),
             record(8, 1, 1, 10, { 3, 0, 0, 0 }) };
         m_sim->PutDataCard(records, 3);
-        QVERIFY_THROWS_EXCEPTION(DbError, CollectDoorRecords());
+        QVERIFY_THROWS_EXCEPTION(DbError, CollectDoorRecords(m_fx->db()));
         QCOMPARE(oldRowsOf(QStringLiteral("8101")), 3);
         QCOMPARE(m_fx->count(QStringLiteral("OpenDoorRecord")), 3);
     }
@@ -281,7 +281,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10000; ++i)
             records.push_back(record(8, 1, 1 + i % 2, i % 3 == 0 ? 4 : 10, { i % 256, i / 256, 0, 0 }, i % 60));
         m_sim->PutDataCard(records.data(), int(records.size()));
-        const CollectionResult result = CollectDoorRecords();
+        const CollectionResult result = CollectDoorRecords(m_fx->db());
         QCOMPARE(result.outcome, CollectionResult::Stored);
         QCOMPARE(result.records, 10000);
         const QList<StoredRow> rows = stored();
@@ -311,7 +311,7 @@ private Q_SLOTS:
         const HLSim_DoorRecord records[]
             = { record(8, 1, 1, 4, { 5, 0, 0, 0 }, 1, 33), record(8, 1, 2, 10, { 44, 1, 0, 0 }, 2) };
         m_sim->PutDataCard(records, 2);
-        QCOMPARE(CollectDoorRecords().outcome, CollectionResult::Stored);
+        QCOMPARE(CollectDoorRecords(m_fx->db()).outcome, CollectionResult::Stored);
         const QList<StoredRow> rows = stored();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].holder, QString::fromUtf8("张三"));
@@ -320,11 +320,11 @@ private Q_SLOTS:
         QCOMPARE(oldRowsOf(QStringLiteral("8101")), 0);
         QCOMPARE(oldRowsOf(QStringLiteral("8102")), 1);
 
-        const QList<DoorRecordRow> shown = DoorRecords::find(QStringLiteral("8102"));
+        const QList<DoorRecordRow> shown = DoorRecords::find(m_fx->db(), QStringLiteral("8102"));
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last().rom, QStringLiteral("0A00012C"));
         QCOMPARE(shown.last().openTime, QDateTime(QDate(2024, 3, 5), QTime(14, 2)));
-        DoorRecords::remove(shown.first().recId);
+        DoorRecords::remove(m_fx->db(), shown.first().recId);
         QCOMPARE(rowsOf(QStringLiteral("8102")), 1);
     }
 

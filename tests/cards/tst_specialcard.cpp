@@ -188,7 +188,7 @@ void TestSpecialCard::eachKind()
     const int otherCode = counterCode == 1 ? 2 : 1;
     const int otherBefore = desk.counter(otherCode);
 
-    QCOMPARE(issueSpecialCard(request(page)), int16_t(1));
+    QCOMPARE(issueSpecialCard(request(page), dm().conn()), int16_t(1));
 
     QCOMPARE(desk.sim->calls(), QStringList { call });
     const TCardData written = desk.sim->card();
@@ -237,7 +237,7 @@ void TestSpecialCard::failingWriteKeepsCounter()
     desk.setCounter(kind.counterCode, 300);
     desk.sim->FailNext(Encoder::makeFunctionName(kind.function), -15);
 
-    QCOMPARE(issueSpecialCard(request(page)), int16_t(-15));
+    QCOMPARE(issueSpecialCard(request(page), dm().conn()), int16_t(-15));
     QCOMPARE(desk.counter(kind.counterCode), 300);
     QCOMPARE(desk.journalRows(), 0);
 }
@@ -247,7 +247,7 @@ void TestSpecialCard::refusedJournalRollsBack()
     Desk desk;
     desk.setCounter(5, 300);
     desk.refuseJournal();
-    QVERIFY_THROWS_EXCEPTION(DbError, (void)issueSpecialCard(request(2)));
+    QVERIFY_THROWS_EXCEPTION(DbError, (void)issueSpecialCard(request(2), dm().conn()));
     // The card is written, its number will be issued again.
     QCOMPARE(desk.sim->card().CardType[0], int16_t(10));
     QCOMPARE(desk.counter(5), 300);
@@ -260,7 +260,7 @@ void TestSpecialCard::blankHolderHasNoValue()
     SpecialCardRequest r = request(7);
     r.holder = QStringLiteral("   ");
     r.applyLossReport = true;
-    QCOMPARE(issueSpecialCard(r), int16_t(1));
+    QCOMPARE(issueSpecialCard(r, dm().conn()), int16_t(1));
     QSqlQuery row = Sql::exec(desk.db(), QStringLiteral("SELECT Holder, enOverride FROM MakeCardRecord"));
     QVERIFY(row.next());
     QVERIFY(row.value(0).isNull());
@@ -301,13 +301,13 @@ void TestSpecialCard::serverDialect()
         QSKIP("no PostgreSQL server configured");
     Desk desk(true);
     desk.setCounter(5, 300);
-    QCOMPARE(issueSpecialCard(request(2)), int16_t(1));
+    QCOMPARE(issueSpecialCard(request(2), dm().conn()), int16_t(1));
     QCOMPARE(desk.counter(5), 301);
     QCOMPARE(scalar(desk.db(), QStringLiteral("SELECT Rom FROM MakeCardRecord WHERE CardType = 10")).toString(),
         QStringLiteral("0A00012C"));
 
     desk.sim->FailNext("MakeChiefCard", -15);
-    QCOMPARE(issueSpecialCard(request(2)), int16_t(-15));
+    QCOMPARE(issueSpecialCard(request(2), dm().conn()), int16_t(-15));
     QCOMPARE(desk.counter(5), 301);
     QCOMPARE(desk.journalRows(), 1);
 }

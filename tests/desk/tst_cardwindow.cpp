@@ -239,6 +239,8 @@ private Q_SLOTS:
         QTest::mouseClick(form.Register_Bt, Qt::LeftButton);
 
         QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(prompts.last().icon, QMessageBox::Critical);
+        QCOMPARE(prompts.last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
         QVERIFY(prompts.last().text.contains(QStringLiteral("1801")));
         QVERIFY(!prompts.last().text.contains(QStringLiteral("1802")));
         QCOMPARE(stayOf(desk.hotel.db(), QStringLiteral("8'01")), confirm ? 1 : 0);

@@ -82,7 +82,7 @@ private Q_SLOTS:
         CheckInRequest r = request(QStringLiteral("1315"));
         r.guestName = QStringLiteral("   ");
 
-        QCOMPARE(issueCheckInCard(r), int16_t(1));
+        QCOMPARE(issueCheckInCard(r, dm().conn()), int16_t(1));
 
         QCOMPARE(desk.cardSn(QStringLiteral("1315")), 301);
         QSqlQuery journal = Sql::exec(desk.db(),
@@ -138,11 +138,11 @@ private Q_SLOTS:
         DeskInHotel desk(postgres);
         desk.hotel.addRoom(QStringLiteral("1315"), 1, 3, 15);
         desk.sim->PutBlankCard();
-        QCOMPARE(issueCheckInCard(request(QStringLiteral("1315"))), int16_t(1));
+        QCOMPARE(issueCheckInCard(request(QStringLiteral("1315")), dm().conn()), int16_t(1));
         CheckInRequest second = request(QStringLiteral("1315"));
         second.guestName = QStringLiteral("Wang");
         // The first card lies on the encoder again: it is cleared and rewritten.
-        QCOMPARE(issueCheckInCard(second), int16_t(1));
+        QCOMPARE(issueCheckInCard(second, dm().conn()), int16_t(1));
 
         QCOMPARE(desk.hotel.count(QStringLiteral("GuestInRecord")), 1);
         QCOMPARE(desk.scalar(QStringLiteral("SELECT CardCounts FROM GuestInRecord")).toInt(), 2);
@@ -153,7 +153,7 @@ private Q_SLOTS:
 
         // A stay whose count has no value counts its first card too.
         Sql::exec(desk.db(), QStringLiteral("UPDATE GuestInRecord SET CardCounts = NULL"));
-        QCOMPARE(issueCheckInCard(second), int16_t(1));
+        QCOMPARE(issueCheckInCard(second, dm().conn()), int16_t(1));
         QCOMPARE(desk.scalar(QStringLiteral("SELECT CardCounts FROM GuestInRecord")).toInt(), 2);
     }
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         else
             desk.sim->FailNext("ClearCardData", -15);
 
-        QCOMPARE(issueCheckInCard(request(QStringLiteral("1315"), true)), int16_t(code));
+        QCOMPARE(issueCheckInCard(request(QStringLiteral("1315"), true), dm().conn()), int16_t(code));
 
         QCOMPARE(desk.cardSn(QStringLiteral("1315")), 0);
         QCOMPARE(desk.journalRows(), 0);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         desk.hotel.addRoom(QStringLiteral("1315"), 1, 3, 15);
         desk.sim->PutBlankCard();
         refuseStays(desk);
-        QVERIFY_THROWS_EXCEPTION(DbError, (void)issueCheckInCard(request(QStringLiteral("1315"))));
+        QVERIFY_THROWS_EXCEPTION(DbError, (void)issueCheckInCard(request(QStringLiteral("1315")), dm().conn()));
         QCOMPARE(desk.journalRows(), 0);
         QCOMPARE(desk.cardSn(QStringLiteral("1315")), 0);
         // The connection is usable afterwards.
@@ -236,7 +236,7 @@ private Q_SLOTS:
         desk.addStay(room, at(5, 9, 0), at(6, 12, 0));
         desk.addStay(QStringLiteral("801"), at(5, 9, 0), at(6, 12, 0));
         desk.sim->PutBlankCard();
-        QCOMPARE(issueCheckInCard(request(room, true)), int16_t(1));
+        QCOMPARE(issueCheckInCard(request(room, true), dm().conn()), int16_t(1));
         QCOMPARE(desk.liveStays(room), 1);
         QCOMPARE(desk.hotel.count(QStringLiteral("GuestInRecord")), 3);
         QCOMPARE(desk.liveStays(QStringLiteral("801")), 1);

@@ -1,4 +1,6 @@
 // Room, card and time identifiers, and the look-ups on both dialects.
+#include "CardCounters.h"
+#include "CardJournal.h"
 #include "CardOperations.h"
 #include "Dialects.h"
 #include "Identifiers.h"
@@ -212,18 +214,18 @@ private Q_SLOTS:
         QCOMPARE(ReadTypeCardSn(3, db), (CardNumber { 112, 273, 0, 0, 0 }));
         QCOMPARE(ReadTypeCardSn(13, db), CardNumber {});
 
-        AdvanceRoomCardSn(QStringLiteral("1315"), db);
+        CardCounters::advanceRoom(db, QStringLiteral("1315"));
         QCOMPARE(ReadRoomCardSn(QStringLiteral("1315"), db), (CardNumber { 45, 1, 0, 0, 0 }));
         QCOMPARE(ReadRoomCardSn(QStringLiteral("A'1"), db), (CardNumber { 112, 273, 0, 0, 0 }));
-        AdvanceRoomCardSn(QStringLiteral("9999"), db); // no row: nothing to advance
+        CardCounters::advanceRoom(db, QStringLiteral("9999")); // no row: nothing to advance
         QVERIFY(!RoomExists(QStringLiteral("9999"), db));
 
-        AdvanceTypeCardSn(3, db);
+        CardCounters::advanceCode(db, 3);
         QCOMPARE(ReadTypeCardSn(3, db), (CardNumber { 113, 273, 0, 0, 0 }));
         // A missing counter row is made once, with its card numbered 0 counted.
-        AdvanceTypeCardSn(13, db);
+        CardCounters::advanceCode(db, 13);
         QCOMPARE(ReadTypeCardSn(13, db), (CardNumber { 1, 0, 0, 0, 0 }));
-        AdvanceTypeCardSn(13, db);
+        CardCounters::advanceCode(db, 13);
         QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM AllCardSn WHERE CardType = 13")).toInt(), 1);
         QCOMPARE(ReadTypeCardSn(13, db), (CardNumber { 2, 0, 0, 0, 0 }));
     }
@@ -255,12 +257,12 @@ private Q_SLOTS:
         QCOMPARE(LookupCardTypeTitle(7, db), QString(""));
         QCOMPARE(LookupKeyKind(4, db), QStringLiteral("客人卡"));
         QCOMPARE(LookupKeyKind(7, db), QStringLiteral("None"));
-        QCOMPARE(LookupCardMaker(10, QStringLiteral("0A00012C"), db), QStringLiteral("later"));
-        QCOMPARE(LookupCardHolder(10, QStringLiteral("0A00012C"), db), QStringLiteral("Li"));
-        QCOMPARE(LookupCardMaker(4, QStringLiteral("0A00012C"), db), QStringLiteral("None"));
-        QCOMPARE(LookupCardHolder(10, QStringLiteral("0A00012D"), db), QStringLiteral("None"));
-        QCOMPARE(LookupCardMaker(5, QStringLiteral("05000001"), db), QString(""));
-        QCOMPARE(LookupCardHolder(5, QStringLiteral("05000001"), db), QString(""));
+        QCOMPARE(CardJournal::namesOf(db, 10, QStringLiteral("0A00012C")).maker, QStringLiteral("later"));
+        QCOMPARE(CardJournal::namesOf(db, 10, QStringLiteral("0A00012C")).holder, QStringLiteral("Li"));
+        QCOMPARE(CardJournal::namesOf(db, 4, QStringLiteral("0A00012C")).maker, QStringLiteral("None"));
+        QCOMPARE(CardJournal::namesOf(db, 10, QStringLiteral("0A00012D")).holder, QStringLiteral("None"));
+        QCOMPARE(CardJournal::namesOf(db, 5, QStringLiteral("05000001")).maker, QString(""));
+        QCOMPARE(CardJournal::namesOf(db, 5, QStringLiteral("05000001")).holder, QString(""));
     }
 };
 

@@ -7,7 +7,6 @@
 #include "Encoder.h"
 #include "Identifiers.h"
 #include "LockTestSupport.h"
-#include "ScriptedPrompts.h"
 #include "Settings.h"
 #include "TestEnv.h"
 
@@ -214,15 +213,14 @@ private Q_SLOTS:
         addStay(db, 3101, QStringLiteral("3101"), QStringLiteral("0000012C"), 1); // closed already
         addStay(db, 4101, QStringLiteral("4101"), QStringLiteral("0000012D"), 0); // another card
 
-        ScriptedPrompts prompts;
-        prompts.answer(ok ? QMessageBox::Ok : QMessageBox::Cancel);
+        // The card window asks (OK/Cancel, critical) and closes them on OK.
         const int16_t number[4] = { 44, 1, 0, 0 };
-        QCOMPARE(OverrideStaysOfCard(number, std::nullopt, db), ok ? 2 : 0);
-        QCOMPARE(prompts.asked.size(), 1);
-        QCOMPARE(prompts.last().icon, QMessageBox::Critical);
-        QCOMPARE(prompts.last().title, QStringLiteral("注销卡"));
-        QCOMPARE(prompts.last().text, QStringLiteral("以下房间有使用此卡的在住记录：1315,2206。是否退房？"));
-        QCOMPARE(prompts.last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        const QStringList rooms = LiveStaysOfCard(number, std::nullopt, db);
+        QCOMPARE(rooms, QStringList({ QStringLiteral("1315"), QStringLiteral("2206") }));
+        QCOMPARE(CloseStaysTitle(), QStringLiteral("注销卡"));
+        QCOMPARE(CloseStaysQuestion(rooms), QStringLiteral("以下房间有使用此卡的在住记录：1315,2206。是否退房？"));
+        if (ok)
+            QCOMPARE(CloseStaysOfCard(number, std::nullopt, db), 2);
 
         QSqlQuery stays = Sql::exec(db,
             QStringLiteral("SELECT Room, enOverride, LeaveTime FROM GuestInRecord "
@@ -247,17 +245,15 @@ private Q_SLOTS:
         addStay(db, 1315, QStringLiteral("1315"), QStringLiteral("00000000"), 0);
         addStay(db, 2206, QStringLiteral("2206"), QStringLiteral("00000000"), 0);
 
-        ScriptedPrompts prompts;
-        prompts.answerOk();
         const int16_t number[4] = { 0, 0, 0, 0 };
-        QCOMPARE(OverrideStaysOfCard(number, QStringLiteral("1315"), db), 1);
-        QCOMPARE(prompts.last().text, QStringLiteral("以下房间有使用此卡的在住记录：1315。是否退房？"));
+        const QStringList rooms = LiveStaysOfCard(number, QStringLiteral("1315"), db);
+        QCOMPARE(CloseStaysQuestion(rooms), QStringLiteral("以下房间有使用此卡的在住记录：1315。是否退房？"));
+        QCOMPARE(CloseStaysOfCard(number, QStringLiteral("1315"), db), 1);
         QCOMPARE(scalar(db, QStringLiteral("SELECT Room FROM GuestInRecord WHERE enOverride = 0")).toInt(), 2206);
 
         // Without a live stay there is nothing to ask.
-        prompts.clear();
-        QCOMPARE(OverrideStaysOfCard(number, QStringLiteral("1315"), db), 0);
-        QVERIFY(prompts.asked.isEmpty());
+        QVERIFY(LiveStaysOfCard(number, QStringLiteral("1315"), db).isEmpty());
+        QCOMPARE(CloseStaysOfCard(number, QStringLiteral("1315"), db), 0);
     }
 
     // The library's pattern is filled, never formatted: "%n" and a second "%s" stay text.
@@ -271,11 +267,8 @@ private Q_SLOTS:
         const QSqlDatabase db = m_dialects->db(QStringLiteral("sqlite"));
         Sql::exec(db, QStringLiteral("DELETE FROM GuestInRecord"));
         addStay(db, 1315, QStringLiteral("1315"), QStringLiteral("00000001"), 0);
-        ScriptedPrompts prompts;
-        prompts.answerCancel();
         const int16_t number[4] = { 1, 0, 0, 0 };
-        QCOMPARE(OverrideStaysOfCard(number, std::nullopt, db), 0);
-        QCOMPARE(prompts.last().text, QStringLiteral("%n 1315 %s"));
+        QCOMPARE(CloseStaysQuestion(LiveStaysOfCard(number, std::nullopt, db)), QStringLiteral("%n 1315 %s"));
     }
 };
 

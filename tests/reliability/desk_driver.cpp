@@ -115,7 +115,7 @@ int main(int argc, char **argv)
             request.end = request.start.addDays(1);
             request.guestName = desk + QStringLiteral(" guest ") + QString::number(i);
             request.explanation = QStringLiteral("check-in ") + request.roomStr;
-            issuedGuests += attempt([&] { return issueCheckInCard(request); }) ? 1 : 0;
+            issuedGuests += attempt([&] { return issueCheckInCard(request, dm().conn()); }) ? 1 : 0;
         }
         if (!forever && i < specials) {
             SpecialCardRequest request;
@@ -127,7 +127,7 @@ int main(int argc, char **argv)
             request.holder = desk;
             issuedSpecials += attempt([&] {
                 const int16_t prepared = PrepareCard();
-                return prepared == Encoder::Success ? issueSpecialCard(request) : prepared;
+                return prepared == Encoder::Success ? issueSpecialCard(request, dm().conn()) : prepared;
             })
                 ? 1
                 : 0;

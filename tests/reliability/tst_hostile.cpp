@@ -222,7 +222,7 @@ void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
         request.end = request.start.addDays(1);
         request.guestName = text;
         request.guestId = text;
-        QCOMPARE(issueCheckInCard(request), int16_t(1));
+        QCOMPARE(issueCheckInCard(request, dm().conn()), int16_t(1));
         Sql::exec(db, QStringLiteral("UPDATE GuestInRecord SET enOverride = 1 WHERE RoomStr = '101'"));
         QSqlQuery stay = Sql::exec(db, QStringLiteral("SELECT GuestName, GuestID FROM GuestInRecord ORDER BY ID DESC"));
         QVERIFY(stay.next());
@@ -266,7 +266,7 @@ void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
         // Room type title, then a room with the text as door-plate and type.
         addRoomType(text);
         QCOMPARE(scalarOf(db, QStringLiteral("SELECT Title FROM RoomType ORDER BY ID DESC")).toString(), text);
-        QVERIFY(Rooms::roomTypeTitles(db).contains(text));
+        QVERIFY(RoomTypes::titles(db).contains(text));
         // Room numbers run from 1 to 99 on a floor.
         const QString floor = QStringLiteral("%1").arg(1 + roomNumber / 99, 2, 10, QLatin1Char('0'));
         const Rooms::NewRoom room = Rooms::newRoom(QStringLiteral("02"), floor, 1 + roomNumber++ % 99);
@@ -282,7 +282,7 @@ void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
         QCOMPARE(stored(db, QStringLiteral("SELECT Notes FROM District WHERE DistrictNumber = ?"), district), text);
 
         // Searches.
-        QVERIFY(DoorRecords::find(text, db).isEmpty());
+        QVERIFY(DoorRecords::find(db, text).isEmpty());
 
         // Settings: hotel name and leave time.
         saveHotelName(text);

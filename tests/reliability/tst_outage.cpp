@@ -78,7 +78,7 @@ void TestOutage::serverGoneMidSession()
 
     prompts.clear();
     const CheckInRequest request = checkInOf101();
-    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request); }));
+    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request, dm().conn()); }));
     QCOMPARE(prompts.asked.size(), 1);
     QVERIFY(form->close());
     form.reset();
@@ -93,7 +93,7 @@ void TestOutage::serverGoneMidSession()
     QCOMPARE(scalarOf(db, QStringLiteral("SELECT count(*) FROM MakeCardRecord")).toInt(), 0);
     QCOMPARE(scalarOf(db, QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = '101'")).toInt(), 0);
     // And works as before.
-    QCOMPARE(issueCheckInCard(request), int16_t(1));
+    QCOMPARE(issueCheckInCard(request, dm().conn()), int16_t(1));
     QCOMPARE(scalarOf(db, QStringLiteral("SELECT count(*) FROM MakeCardRecord")).toInt(), 1);
     qInfo("reliability: outage survived yes");
 }
@@ -114,9 +114,9 @@ void TestOutage::serverBackMidSession()
     // Stopped: the check-in meets the loss, the next one finds the server away.
     hotel.serverAway();
     const CheckInRequest request = checkInOf101();
-    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request); }));
+    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request, dm().conn()); }));
     QCOMPARE(prompts.asked.size(), 1);
-    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request); }));
+    QVERIFY(!runGuarded([&] { (void)issueCheckInCard(request, dm().conn()); }));
     QCOMPARE(prompts.asked.size(), 2);
     RoomsChanged = true;
     for (int tick = 0; tick < 3; ++tick)
@@ -126,7 +126,7 @@ void TestOutage::serverBackMidSession()
     // Started again: the next check-in goes through, and the board shows it.
     hotel.serverBack();
     int16_t result = 0;
-    QVERIFY(runGuarded([&] { result = issueCheckInCard(request); }));
+    QVERIFY(runGuarded([&] { result = issueCheckInCard(request, dm().conn()); }));
     QCOMPARE(result, int16_t(1));
     QCOMPARE(prompts.asked.size(), 3);
     form->Timer1Timer();
