@@ -1,32 +1,53 @@
-# add_unit_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# add_unit_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 DEPENDS target1 [TIMEOUT seconds])
 # One Qt Test executable per source file with rules; run headless under CTest.
+# LIBS are linked (the test kit always is). DEPENDS names what the test loads
+# or runs at run time rather than links: the encoder simulator (HotelLock,
+# HotelLockWithoutFloorCard), the message library (LockMsg), the translation
+# database (language_db), tarvane-newdb; they are built before the test.
 function(add_unit_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "add_unit_test(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE tarvane_testsupport Qt6::Test ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE tarvane_testkit Qt6::Test ${ARG_LIBS})
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVANE_BIN_DIR=${TARVANE_BIN_DIR}"
-    TIMEOUT 300)
+    TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# tarvane_library(NAME DEPS lib... PRIVATE_DEPS lib...): a static library of
-# every .cpp and .h of the current folder; DEPS are part of its headers,
-# PRIVATE_DEPS only of its sources. An interface library while the folder has
-# no sources.
+# tarvane_library(NAME SOURCES a.cpp a.h ... DEPS lib... PRIVATE_DEPS lib... EXTRA file...)
+# A static library of the folder's sources. DEPS are part of the library's
+# headers and reach its users (PUBLIC); PRIVATE_DEPS are used by its .cpp
+# files only. Without SOURCES, every .cpp and .h of the folder is taken, and a
+# folder without sources makes an interface library.
 function(tarvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;EXTRA" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  if(sources)
-    add_library(${name} STATIC ${sources} ${headers} ${ARG_EXTRA})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;EXTRA" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tarvane_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(ARG_SOURCES)
+    set(files ${ARG_SOURCES})
+  else()
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  set(compiled ${files})
+  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
+  if(compiled)
+    add_library(${name} STATIC ${files} ${ARG_EXTRA})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   endif()
 endfunction()

@@ -6,7 +6,6 @@
 #include "Encoder.h"
 #include "Identifiers.h"
 #include "MessageLibrary.h"
-#include "Prompts.h"
 #include "Settings.h"
 #include "Sql.h"
 #include "Stays.h"

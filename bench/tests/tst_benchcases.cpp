@@ -60,8 +60,7 @@ private:
 void TestBenchCases::init()
 {
     m_env = std::make_unique<TestEnv>();
-    m_env->copyFromBin(QStringLiteral("libHotelLock.so"));
-    m_env->copyFromBin(QStringLiteral("Dll"));
+    m_env->installEncoder();
     SystemSettings = TSystemSettings();
     SystemSettings.Staffer = QStringLiteral("admin");
     SystemSettings.StafferName = QStringLiteral("系统管理员");

@@ -44,12 +44,9 @@ void TestBinding::init()
     SystemSettings = TSystemSettings();
     clearProgramEndRequest();
     m_hotel = std::make_unique<HotelFixture>();
-    m_hotel->env().copyFromBin(QStringLiteral("libHotelLock.so"));
-    m_hotel->env().copyFromBin(QStringLiteral("Dll"));
     m_hotel->addOperator(QStringLiteral("admin"), QStringLiteral("x"), operatorRightColumns());
     SystemSettings.Staffer = QStringLiteral("admin");
-    m_sim = std::make_unique<Simulator>(m_hotel->env().programFile(QStringLiteral("libHotelLock.so")));
-    m_sim->Reset();
+    m_sim = std::make_unique<Simulator>(m_hotel->env());
     m_prompts = std::make_unique<ScriptedPrompts>();
 }
 

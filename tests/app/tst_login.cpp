@@ -72,9 +72,7 @@ private Q_SLOTS:
 
 void TestLogin::checkLogin_data()
 {
-    QTest::addColumn<bool>("postgres");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgresql") << true;
+    addDialectRows();
 }
 
 // Names in any case and with quotes find their row; a legacy plain-text

@@ -60,12 +60,6 @@ class TestCardJournal : public QObject {
     Q_OBJECT
 
 private:
-    void addDialects()
-    {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("embedded") << false;
-        QTest::newRow("server") << true;
-    }
     // A fresh hotel on the row's dialect; null when the server is not configured.
     std::unique_ptr<HotelFixture> hotel()
     {
@@ -78,11 +72,11 @@ private:
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
-    void wholeDayBounds_data() { addDialects(); }
+    void wholeDayBounds_data() { addDialectRows(); }
     void wholeDayBounds();
-    void cardTypeFilter_data() { addDialects(); }
+    void cardTypeFilter_data() { addDialectRows(); }
     void cardTypeFilter();
-    void pruneKeepsTheLastTwoMonths_data() { addDialects(); }
+    void pruneKeepsTheLastTwoMonths_data() { addDialectRows(); }
     void pruneKeepsTheLastTwoMonths();
 
     void windowOpensOnTodayOfAllTypes();

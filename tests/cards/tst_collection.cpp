@@ -104,9 +104,7 @@ private Q_SLOTS:
     {
         m_fx = std::make_unique<HotelFixture>();
         QVERIFY(m_fx->isOpen());
-        m_fx->env().copyFromBin(QStringLiteral("libHotelLock.so"));
-        m_sim = std::make_unique<Simulator>(Encoder::libraryPath());
-        m_sim->Reset();
+        m_sim = std::make_unique<Simulator>(m_fx->env(), EncoderFiles::LibraryOnly);
         m_sim->ClearCallLog();
         m_fx->addRoom(QStringLiteral("8101"), 8, 1, 1);
         m_fx->addRoom(QStringLiteral("8102"), 8, 1, 2);
@@ -300,9 +298,7 @@ private Q_SLOTS:
         m_fx.reset();
         m_fx = std::make_unique<HotelFixture>(true);
         QVERIFY(m_fx->isOpen());
-        m_fx->env().copyFromBin(QStringLiteral("libHotelLock.so"));
-        m_sim = std::make_unique<Simulator>(Encoder::libraryPath());
-        m_sim->Reset();
+        m_sim = std::make_unique<Simulator>(m_fx->env(), EncoderFiles::LibraryOnly);
         m_fx->addRoom(QStringLiteral("8101"), 8, 1, 1);
         m_fx->addRoom(QStringLiteral("8102"), 8, 1, 2);
         addOldRows(QStringLiteral("8101"), 2);

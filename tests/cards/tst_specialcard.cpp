@@ -43,9 +43,7 @@ struct Desk {
     {
         if (!fixture.isOpen())
             return;
-        fixture.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-        sim = std::make_unique<Simulator>(fixture.env().programFile(QStringLiteral("libHotelLock.so")));
-        sim->Reset();
+        sim = std::make_unique<Simulator>(fixture.env(), EncoderFiles::LibraryOnly);
         sim->PutBlankCard();
         sim->ClearCallLog();
         fixture.addRoom(QStringLiteral("1315"), 1, 3, 15);

@@ -21,12 +21,9 @@ public:
     {
         if (!hotel.isOpen())
             return;
-        hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-        hotel.env().copyFromBin(QStringLiteral("Dll"));
         if (QFileInfo::exists(QDir(TestEnv::binDir()).filePath(QStringLiteral("db/Language.db"))))
             hotel.env().copyFromBin(QStringLiteral("db/Language.db"));
-        sim = std::make_unique<Simulator>(hotel.env().programFile(QStringLiteral("libHotelLock.so")));
-        sim->Reset();
+        sim = std::make_unique<Simulator>(hotel.env());
         sim->ClearCallLog();
         SystemSettings.Staffer = QStringLiteral("op1");
         SystemSettings.StafferName = QString::fromUtf8("前台一");
@@ -62,14 +59,3 @@ public:
     HotelFixture hotel;
     std::unique_ptr<Simulator> sim;
 };
-
-// Rows "sqlite" and, when the test server is configured, "postgres".
-inline void addDialectColumn()
-{
-    QTest::addColumn<bool>("postgres");
-}
-inline void addDialectRow(const char *name, bool postgres)
-{
-    if (!postgres || HotelFixture::postgresConfigured())
-        QTest::newRow(name) << postgres;
-}

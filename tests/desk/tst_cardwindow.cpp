@@ -32,10 +32,7 @@ const QDateTime Now(QDate(2024, 3, 5), QTime(9, 7, 0));
 struct Desk {
     Desk()
     {
-        hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-        hotel.env().copyFromBin(QStringLiteral("Dll"));
-        sim = std::make_unique<Simulator>(hotel.env().programFile(QStringLiteral("libHotelLock.so")));
-        sim->Reset();
+        sim = std::make_unique<Simulator>(hotel.env());
         hotel.addRoom(QStringLiteral("8'01"), 1, 8, 1);
         hotel.addRoom(QStringLiteral("802"), 1, 8, 2);
         hotel.addRoom(QStringLiteral("1203"), 12, 3, 3);

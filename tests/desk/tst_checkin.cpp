@@ -66,12 +66,7 @@ private Q_SLOTS:
     void init() { Clock::set(Now); }
     void cleanup() { Clock::reset(); }
 
-    void issueRecordsCounterJournalAndStay_data()
-    {
-        addDialectColumn();
-        addDialectRow("sqlite", false);
-        addDialectRow("postgres", true);
-    }
+    void issueRecordsCounterJournalAndStay_data() { addDialectRows(); }
     void issueRecordsCounterJournalAndStay()
     {
         QFETCH(bool, postgres);
@@ -126,12 +121,7 @@ private Q_SLOTS:
         QCOMPARE(card.StartTime[5], int16_t(0));
     }
 
-    void furtherCardCountsOnLiveStay_data()
-    {
-        addDialectColumn();
-        addDialectRow("sqlite", false);
-        addDialectRow("postgres", true);
-    }
+    void furtherCardCountsOnLiveStay_data() { addDialectRows(); }
     void furtherCardCountsOnLiveStay()
     {
         QFETCH(bool, postgres);
@@ -200,12 +190,7 @@ private Q_SLOTS:
         QCOMPARE(desk.liveStays(QStringLiteral("1315")), 0);
     }
 
-    void failedStayRollsBackCard_data()
-    {
-        addDialectColumn();
-        addDialectRow("sqlite", false);
-        addDialectRow("postgres", true);
-    }
+    void failedStayRollsBackCard_data() { addDialectRows(); }
     void failedStayRollsBackCard()
     {
         QFETCH(bool, postgres);
@@ -220,12 +205,7 @@ private Q_SLOTS:
         QCOMPARE(desk.hotel.count(QStringLiteral("GuestInRecord")), 0);
     }
 
-    void doorPlateWithQuote_data()
-    {
-        addDialectColumn();
-        addDialectRow("sqlite", false);
-        addDialectRow("postgres", true);
-    }
+    void doorPlateWithQuote_data() { addDialectRows(); }
     void doorPlateWithQuote()
     {
         QFETCH(bool, postgres);
@@ -419,12 +399,7 @@ private Q_SLOTS:
     // What the operator typed comes back as typed: a door-plate with an
     // invisible mark in front is a room of its own, and a name of characters
     // outside the basic plane fills its box whole.
-    void typedTextsComeBackWhole_data()
-    {
-        addDialectColumn();
-        addDialectRow("sqlite", false);
-        addDialectRow("postgres", true);
-    }
+    void typedTextsComeBackWhole_data() { addDialectRows(); }
     void typedTextsComeBackWhole()
     {
         QFETCH(bool, postgres);

@@ -23,14 +23,6 @@ const QDateTime Now(QDate(2024, 3, 5), QTime(9, 7, 31));
 const QDateTime In(QDate(2024, 3, 4), QTime(12, 0));
 const QDateTime Out(QDate(2024, 3, 6), QTime(12, 0));
 
-void addDialects()
-{
-    QTest::addColumn<bool>("postgres");
-    QTest::newRow("sqlite") << false;
-    if (HotelFixture::postgresConfigured())
-        QTest::newRow("postgresql") << true;
-}
-
 qint64 addStay(const QSqlDatabase &db, const QString &roomStr, int enOverride = 0)
 {
     QSqlQuery insert = Sql::prepare(db,
@@ -93,7 +85,7 @@ private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
     // Only enOverride and LeaveTime change; a closed stay is never closed again.
-    void closeStayOnce_data() { addDialects(); }
+    void closeStayOnce_data() { addDialectRows(); }
     void closeStayOnce()
     {
         QFETCH(bool, postgres);
@@ -114,7 +106,7 @@ private Q_SLOTS:
     }
 
     // Three occupied rooms, one free, one unknown, one room with two live stays.
-    void quickCheckOutPerRoom_data() { addDialects(); }
+    void quickCheckOutPerRoom_data() { addDialectRows(); }
     void quickCheckOutPerRoom()
     {
         QFETCH(bool, postgres);

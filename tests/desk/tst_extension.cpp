@@ -32,10 +32,7 @@ struct Desk {
     explicit Desk(bool postgres = false)
         : hotel(postgres)
     {
-        hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-        hotel.env().copyFromBin(QStringLiteral("Dll"));
-        sim = std::make_unique<Simulator>(hotel.env().programFile(QStringLiteral("libHotelLock.so")));
-        sim->Reset();
+        sim = std::make_unique<Simulator>(hotel.env());
         if (!hotel.isOpen())
             return;
         hotel.addRoom(QStringLiteral("8'01"), 1, 8, 1);
@@ -47,14 +44,6 @@ struct Desk {
     HotelFixture hotel;
     std::unique_ptr<Simulator> sim;
 };
-
-void addDialects()
-{
-    QTest::addColumn<bool>("postgres");
-    QTest::newRow("sqlite") << false;
-    if (HotelFixture::postgresConfigured())
-        QTest::newRow("postgresql") << true;
-}
 
 // GuestLeaveTime, InputUser, CardCounts, Rom of the room's stay.
 QVariantList stay(const QSqlDatabase &db, const QString &roomStr)
@@ -116,7 +105,7 @@ private Q_SLOTS:
     }
     void cleanup() { Clock::reset(); }
 
-    void extendWritesCardAndStay_data() { addDialects(); }
+    void extendWritesCardAndStay_data() { addDialectRows(); }
     void extendWritesCardAndStay()
     {
         QFETCH(bool, postgres);
@@ -186,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(desk.hotel.count(QStringLiteral("MakeCardRecord")), 0);
     }
 
-    void noLiveStayWritesNothing_data() { addDialects(); }
+    void noLiveStayWritesNothing_data() { addDialectRows(); }
     void noLiveStayWritesNothing()
     {
         QFETCH(bool, postgres);

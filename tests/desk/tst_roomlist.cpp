@@ -171,12 +171,7 @@ private Q_SLOTS:
     }
 
     // Every row is fetched: the counter knows the whole list on both dialects.
-    void counterOverManyRooms_data()
-    {
-        addDialectColumn();
-        addDialectRow("sqlite", false);
-        addDialectRow("postgres", true);
-    }
+    void counterOverManyRooms_data() { addDialectRows(); }
     void counterOverManyRooms()
     {
         QFETCH(bool, postgres);

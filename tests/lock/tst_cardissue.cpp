@@ -76,12 +76,6 @@ private:
         return db;
     }
 
-    void addDialectRows()
-    {
-        QTest::addColumn<QString>("dialect");
-        m_dialects->newRows("database", [](QTestData &) {});
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -100,7 +94,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_dialects.reset(); }
 
-    void recordAdvancesAndJournals_data() { addDialectRows(); }
+    void recordAdvancesAndJournals_data() { m_dialects->addRows(); }
     void recordAdvancesAndJournals()
     {
         QFETCH(QString, dialect);
@@ -131,7 +125,7 @@ private Q_SLOTS:
     }
 
     // A card not written (no recordCard) or an issue left uncommitted changes nothing.
-    void uncommittedLeavesCounter_data() { addDialectRows(); }
+    void uncommittedLeavesCounter_data() { m_dialects->addRows(); }
     void uncommittedLeavesCounter()
     {
         QFETCH(QString, dialect);
@@ -154,7 +148,7 @@ private Q_SLOTS:
     }
 
     // A counter code without a row numbers its card 0, and holds 1 after it.
-    void codeWithoutRow_data() { addDialectRows(); }
+    void codeWithoutRow_data() { m_dialects->addRows(); }
     void codeWithoutRow()
     {
         QFETCH(QString, dialect);
@@ -176,7 +170,7 @@ private Q_SLOTS:
     }
 
     // A database error after a written card rolls back the advance with the journal row.
-    void journalFailureRollsBack_data() { addDialectRows(); }
+    void journalFailureRollsBack_data() { m_dialects->addRows(); }
     void journalFailureRollsBack()
     {
         QFETCH(QString, dialect);
@@ -241,7 +235,7 @@ private Q_SLOTS:
     }
 
     // Two desks issuing at once never share a number nor lose an advance.
-    void concurrentIssues_data() { addDialectRows(); }
+    void concurrentIssues_data() { m_dialects->addRows(); }
     void concurrentIssues()
     {
         QFETCH(QString, dialect);

@@ -73,10 +73,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<TestEnv>();
-        m_env->copyFromBin(QStringLiteral("libHotelLock.so"));
-        m_env->copyFromBin(QStringLiteral("Dll"));
-        m_sim = std::make_unique<Simulator>(m_env->programFile(QStringLiteral("libHotelLock.so")));
-        m_sim->Reset();
+        m_sim = std::make_unique<Simulator>(*m_env);
         m_sim->ClearCallLog();
         useLanguage(2052);
     }

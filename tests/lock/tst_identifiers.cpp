@@ -155,11 +155,7 @@ private Q_SLOTS:
     }
 
     // Each dialect's token works in its own DateDiff.
-    void datePartTokenInDateDiff_data()
-    {
-        QTest::addColumn<QString>("dialect");
-        m_dialects->newRows("DateDiff", [](QTestData &) {});
-    }
+    void datePartTokenInDateDiff_data() { m_dialects->addRows("DateDiff"); }
     void datePartTokenInDateDiff()
     {
         QFETCH(QString, dialect);
@@ -176,11 +172,7 @@ private Q_SLOTS:
         QCOMPARE(diff(DatePart::Minute), 2);
     }
 
-    void roomLookups_data()
-    {
-        QTest::addColumn<QString>("dialect");
-        m_dialects->newRows("room look-ups", [](QTestData &) {});
-    }
+    void roomLookups_data() { m_dialects->addRows("room look-ups"); }
     void roomLookups()
     {
         QFETCH(QString, dialect);
@@ -199,11 +191,7 @@ private Q_SLOTS:
         QCOMPARE(LookupSystemRoomStr(RoomBlock { 16, 1, 3 }, db), QString());
     }
 
-    void counterLookups_data()
-    {
-        QTest::addColumn<QString>("dialect");
-        m_dialects->newRows("counters", [](QTestData &) {});
-    }
+    void counterLookups_data() { m_dialects->addRows("counters"); }
     void counterLookups()
     {
         QFETCH(QString, dialect);
@@ -230,11 +218,7 @@ private Q_SLOTS:
         QCOMPARE(ReadTypeCardSn(13, db), (CardNumber { 2, 0, 0, 0, 0 }));
     }
 
-    void cardLookups_data()
-    {
-        QTest::addColumn<QString>("dialect");
-        m_dialects->newRows("card look-ups", [](QTestData &) {});
-    }
+    void cardLookups_data() { m_dialects->addRows("card look-ups"); }
     void cardLookups()
     {
         QFETCH(QString, dialect);

@@ -66,12 +66,6 @@ class TestJournal : public QObject {
 private:
     std::unique_ptr<Dialects> m_dialects;
 
-    void addDialectRows()
-    {
-        QTest::addColumn<QString>("dialect");
-        m_dialects->newRows("database", [](QTestData &) {});
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -156,9 +150,7 @@ private Q_SLOTS:
         QFETCH(int, code);
         const QSqlDatabase db = m_dialects->db(dialect);
         TestEnv env;
-        env.copyFromBin(QStringLiteral("libHotelLock.so"));
-        Simulator sim(env.programFile(QStringLiteral("libHotelLock.so")));
-        sim.Reset();
+        Simulator sim(env, EncoderFiles::LibraryOnly);
         if (code != -1)
             sim.PutBlankCard();
         if (!failFunction.isEmpty())
@@ -236,7 +228,7 @@ private Q_SLOTS:
     }
 
     // Guest card numbers count per room: the given room's stay alone is listed and closed.
-    void overrideStaysOfOneRoom_data() { addDialectRows(); }
+    void overrideStaysOfOneRoom_data() { m_dialects->addRows(); }
     void overrideStaysOfOneRoom()
     {
         QFETCH(QString, dialect);

@@ -18,8 +18,7 @@ private Q_SLOTS:
 void TestCrash::killedDuringCheckIns()
 {
     HotelFixture hotel;
-    hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-    hotel.env().copyFromBin(QStringLiteral("Dll"));
+    hotel.env().installEncoder();
     addTestRooms(hotel, 3);
     const QStringList args { QStringLiteral("--forever"), QStringLiteral("--rooms"),
         testRooms(3).join(QLatin1Char(',')) };

@@ -151,10 +151,7 @@ private:
 void TestDiskFull::setUp(Desk &desk)
 {
     QVERIFY(desk.hotel.isOpen());
-    desk.hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-    desk.hotel.env().copyFromBin(QStringLiteral("Dll"));
-    desk.sim = std::make_unique<Simulator>(desk.hotel.env().programFile(QStringLiteral("libHotelLock.so")));
-    desk.sim->Reset();
+    desk.sim = std::make_unique<Simulator>(desk.hotel.env());
     desk.sim->PutBlankCard();
     addTestRooms(desk.hotel, 1);
     desk.hotel.addOperator(QStringLiteral("admin"), QStringLiteral("pw"), operatorRightColumns());

@@ -175,9 +175,7 @@ private:
 
 void TestHostile::texts_data()
 {
-    QTest::addColumn<bool>("postgres");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgresql") << true;
+    addDialectRows();
 }
 
 void TestHostile::texts()
@@ -199,10 +197,7 @@ void TestHostile::runThrough(const QStringList &texts, bool withPasswords)
     HotelFixture hotel(postgres);
     if (!hotel.isOpen())
         QSKIP("no PostgreSQL server configured");
-    hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-    hotel.env().copyFromBin(QStringLiteral("Dll"));
-    Simulator sim(hotel.env().programFile(QStringLiteral("libHotelLock.so")));
-    sim.Reset();
+    Simulator sim(hotel.env());
     sim.PutBlankCard();
     const QSqlDatabase db = hotel.db();
     addTestRooms(hotel, 1);

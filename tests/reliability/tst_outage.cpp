@@ -16,10 +16,7 @@ namespace {
 // Two rooms, a guest in 102, an encoder with a blank card and the operator.
 std::unique_ptr<Simulator> prepareHotel(HotelFixture &hotel)
 {
-    hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-    hotel.env().copyFromBin(QStringLiteral("Dll"));
-    auto sim = std::make_unique<Simulator>(hotel.env().programFile(QStringLiteral("libHotelLock.so")));
-    sim->Reset();
+    auto sim = std::make_unique<Simulator>(hotel.env());
     sim->PutBlankCard();
     addTestRooms(hotel, 2);
     hotel.addStay(QStringLiteral("102"));

@@ -13,9 +13,7 @@ private Q_SLOTS:
 
 void TestTwoDesks::cardsAtOnce_data()
 {
-    QTest::addColumn<bool>("postgres");
-    QTest::newRow("sqlite") << false;
-    QTest::newRow("postgresql") << true;
+    addDialectRows();
 }
 
 void TestTwoDesks::cardsAtOnce()
@@ -24,8 +22,7 @@ void TestTwoDesks::cardsAtOnce()
     HotelFixture hotel(postgres);
     if (!hotel.isOpen())
         QSKIP("no PostgreSQL server configured");
-    hotel.env().copyFromBin(QStringLiteral("libHotelLock.so"));
-    hotel.env().copyFromBin(QStringLiteral("Dll"));
+    hotel.env().installEncoder();
     addTestRooms(hotel, 5);
     const int each = fullRun() ? 500 : 100; // of each kind, per desk
     const QStringList args { QStringLiteral("--guest"), QString::number(each), QStringLiteral("--special"),

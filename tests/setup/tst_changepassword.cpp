@@ -133,12 +133,7 @@ private Q_SLOTS:
 
     // The new password is written hashed over the very password checked; a
     // change made elsewhere in between is not overwritten.
-    void changeRules_data()
-    {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
+    void changeRules_data() { addDialectRows(); }
     void changeRules()
     {
         QFETCH(bool, postgres);

@@ -101,13 +101,6 @@ private:
     std::unique_ptr<HotelFixture> m_hotel;
     std::unique_ptr<ScriptedPrompts> m_prompts;
 
-    void addDialects()
-    {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgres") << true;
-    }
-
     // A fresh hotel with two administrators and a clerk, on the row's dialect.
     bool openHotel(bool postgres)
     {
@@ -166,7 +159,7 @@ private Q_SLOTS:
     // A new operator is stored with his rights and no password; a login name
     // taken in any case, also by another desk a moment before, is refused and
     // the connection stays usable.
-    void addRules_data() { addDialects(); }
+    void addRules_data() { addDialectRows(); }
     void addRules()
     {
         QFETCH(bool, postgres);
@@ -201,7 +194,7 @@ private Q_SLOTS:
     }
 
     // The first password is stored hashed, the row marked, and set only once.
-    void firstPassword_data() { addDialects(); }
+    void firstPassword_data() { addDialectRows(); }
     void firstPassword()
     {
         QFETCH(bool, postgres);
@@ -223,7 +216,7 @@ private Q_SLOTS:
     }
 
     // Deletion by ID; the last administrator stays, a clerk goes whatever the count.
-    void deleteRules_data() { addDialects(); }
+    void deleteRules_data() { addDialectRows(); }
     void deleteRules()
     {
         QFETCH(bool, postgres);
@@ -244,7 +237,7 @@ private Q_SLOTS:
 
     // Two desks delete the last two administrators at the same moment: one
     // is refused and one administrator remains.
-    void concurrentDeletes_data() { addDialects(); }
+    void concurrentDeletes_data() { addDialectRows(); }
     void concurrentDeletes()
     {
         QFETCH(bool, postgres);

@@ -128,12 +128,7 @@ private Q_SLOTS:
         }
     }
 
-    void priceLimitsThroughTheWindow_data()
-    {
-        QTest::addColumn<bool>("postgres");
-        QTest::newRow("sqlite") << false;
-        QTest::newRow("postgresql") << true;
-    }
+    void priceLimitsThroughTheWindow_data() { addDialectRows(); }
     void priceLimitsThroughTheWindow()
     {
         QFETCH(bool, postgres);

@@ -5,6 +5,10 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+// What of the encoder goes into a test's program folder: the simulator
+// library, and the message library (Dll/) beside it unless only the library.
+enum class EncoderFiles { WithMessages, LibraryOnly };
+
 // A program folder and a configuration folder of the test's own, both
 // temporary, installed in the Paths seam for the life of the object. The
 // encoder simulator keeps its state file in the configuration folder.
@@ -25,6 +29,8 @@ public:
     // Copies a file or folder of the build's program folder (build/bin) into
     // the test's program folder: "libHotelLock.so", "Dll", "db/Language.db".
     void copyFromBin(const QString &relative) const;
+    // Puts the encoder simulator (libHotelLock.so) of the build into the program folder.
+    void installEncoder(EncoderFiles files = EncoderFiles::WithMessages) const;
 
     // The build's program folder (TARVANE_BIN_DIR, set by CTest).
     static QString binDir();

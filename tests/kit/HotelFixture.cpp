@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QSqlError>
+#include <QTest>
 #include <QUuid>
 
 #include <stdexcept>
@@ -43,6 +44,19 @@ void runOnAdmin(const QString &sql)
 bool HotelFixture::postgresConfigured()
 {
     return !qEnvironmentVariable("TARVANE_PG_HOST").isEmpty();
+}
+
+void addDialectColumn()
+{
+    QTest::addColumn<bool>("postgres");
+}
+
+void addDialectRows()
+{
+    addDialectColumn();
+    QTest::newRow("sqlite") << false;
+    if (HotelFixture::postgresConfigured())
+        QTest::newRow("postgresql") << true;
 }
 
 HotelFixture::HotelFixture(bool postgres)

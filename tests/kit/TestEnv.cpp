@@ -73,6 +73,13 @@ void TestEnv::copyFromBin(const QString &relative) const
     copyRecursively(QDir(binDir()).filePath(relative), programFile(relative));
 }
 
+void TestEnv::installEncoder(EncoderFiles files) const
+{
+    copyFromBin(QStringLiteral("libHotelLock.so"));
+    if (files == EncoderFiles::WithMessages)
+        copyFromBin(QStringLiteral("Dll"));
+}
+
 QString TestEnv::binDir()
 {
     const QString dir = qEnvironmentVariable("TARVANE_BIN_DIR");

@@ -45,3 +45,8 @@ private:
     bool m_open = false;
     QString m_pgName;
 };
+
+// Data-driven tests over both databases: the bool column "postgres", and a
+// row per dialect, "sqlite" and, when the test server is configured, "postgresql".
+void addDialectColumn();
+void addDialectRows();

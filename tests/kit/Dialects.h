@@ -21,6 +21,12 @@ public:
     const QString &sqlitePath() const { return m_sqlitePath; }
     PgTestDatabase *server() const { return m_pg.get(); }
 
+    // The column "dialect" (a string) and one row per dialect named "<dialect>: <name>".
+    void addRows(const char *name = "database") const
+    {
+        QTest::addColumn<QString>("dialect");
+        newRows(name, [](QTestData &) {});
+    }
     // Adds one row per dialect named "<dialect>: <name>"; the first column is "dialect".
     template <typename AddData> void newRows(const char *name, AddData addData) const
     {

@@ -1,10 +1,11 @@
 #pragma once
 
-// Helpers of the lock library's tests: the encoder simulator's controls,
+// Helpers of the tests that write cards: the encoder simulator's controls,
 // resolved from the very file the program's loader loads, and a few rows.
 #include "CardData.h"
 #include "HotelLock.h"
 #include "Sql.h"
+#include "TestEnv.h"
 
 #include <QLibrary>
 #include <QSqlDatabase>
@@ -34,6 +35,13 @@ public:
         SetSystemPassword = resolve<decltype(&HLSim_SetSystemPassword)>("HLSim_SetSystemPassword");
         PutDataCard = resolve<decltype(&HLSim_PutDataCard)>("HLSim_PutDataCard");
         AttachCollector = resolve<decltype(&HLSim_AttachCollector)>("HLSim_AttachCollector");
+    }
+
+    // Installs the simulator in the test's program folder, loads it and resets it.
+    explicit Simulator(const TestEnv &env, EncoderFiles files = EncoderFiles::WithMessages)
+        : Simulator(installedIn(env, files))
+    {
+        Reset();
     }
 
     // The encoder calls this process made since the log was cleared.
@@ -74,6 +82,12 @@ public:
     }
 
 private:
+    static QString installedIn(const TestEnv &env, EncoderFiles files)
+    {
+        env.installEncoder(files);
+        return env.programFile(QStringLiteral("libHotelLock.so"));
+    }
+
     template <typename Fn> Fn resolve(const char *name)
     {
         const auto fn = reinterpret_cast<Fn>(m_library.resolve(name));
