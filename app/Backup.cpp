@@ -1,17 +1,17 @@
-#include "Backup.h"
+#include "app/Backup.h"
 
-#include "Paths.h"
+#include "store/Paths.h"
 
-#include "AppState.h"
-#include "Clock.h"
-#include "Connection.h"
-#include "DatabaseCopy.h"
-#include "DatabaseOpening.h"
-#include "DataModule.h"
-#include "DbError.h"
-#include "Migrations.h"
-#include "Schema.h"
-#include "Sql.h"
+#include "store/AppState.h"
+#include "store/Clock.h"
+#include "store/Connection.h"
+#include "store/DatabaseCopy.h"
+#include "ui/DatabaseOpening.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
+#include "store/Migrations.h"
+#include "store/Schema.h"
+#include "store/Sql.h"
 
 #include <QDir>
 #include <QFile>

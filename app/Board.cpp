@@ -1,8 +1,8 @@
-#include "Board.h"
+#include "app/Board.h"
 
-#include "DbError.h"
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/DbError.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <sqlite3.h>
 

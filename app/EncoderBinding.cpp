@@ -1,15 +1,15 @@
-#include "EncoderBinding.h"
+#include "app/EncoderBinding.h"
 
-#include "AppState.h"
-#include "CardPrompts.h"
-#include "Encoder.h"
-#include "Login.h"
-#include "MainForm.h"
-#include "Paths.h"
-#include "ProfileFile.h"
-#include "Prompts.h"
-#include "Settings.h"
-#include "TarvaneApplication.h"
+#include "store/AppState.h"
+#include "ui/CardPrompts.h"
+#include "lock/Encoder.h"
+#include "app/Login.h"
+#include "app/MainForm.h"
+#include "store/Paths.h"
+#include "store/ProfileFile.h"
+#include "ui/Prompts.h"
+#include "store/Settings.h"
+#include "ui/TarvaneApplication.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "Login.h"
+#include "app/Login.h"
 
-#include "WriteTransaction.h"
+#include "store/WriteTransaction.h"
 
 #include <QRegularExpression>
 

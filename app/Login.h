@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Operators.h"
+#include "store/Operators.h"
 
 #include <QSqlDatabase>
 #include <QString>

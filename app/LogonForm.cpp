@@ -1,11 +1,11 @@
-#include "LogonForm.h"
+#include "app/LogonForm.h"
 
-#include "DataModule.h"
-#include "Login.h"
-#include "Prompts.h"
-#include "Settings.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
+#include "store/DataModule.h"
+#include "app/Login.h"
+#include "ui/Prompts.h"
+#include "store/Settings.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
 
 #include <QGridLayout>
 #include <QLabel>

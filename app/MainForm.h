@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Board.h"
+#include "app/Board.h"
 
 #include <QHash>
 #include <QIcon>

@@ -1,12 +1,12 @@
-#include "ProgramWindows.h"
+#include "app/ProgramWindows.h"
 
-#include "CardsWindows.h"
-#include "DeskWindows.h"
-#include "Encoder.h"
-#include "SetupWindows.h"
-#include "TAboutForm.h"
-#include "UiWindows.h"
-#include "WindowRegistry.h"
+#include "cards/CardsWindows.h"
+#include "desk/DeskWindows.h"
+#include "lock/Encoder.h"
+#include "setup/SetupWindows.h"
+#include "lang/TAboutForm.h"
+#include "ui/UiWindows.h"
+#include "ui/WindowRegistry.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "HotelGenerator.h"
-#include "Measure.h"
-#include "Prompts.h"
-#include "RawSqlite.h"
+#include "bench/HotelGenerator.h"
+#include "bench/Measure.h"
+#include "ui/Prompts.h"
+#include "bench/RawSqlite.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Cases.h"
+#include "bench/Cases.h"
 
 #include <QDate>
 

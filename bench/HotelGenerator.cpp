@@ -1,9 +1,9 @@
-#include "HotelGenerator.h"
+#include "bench/HotelGenerator.h"
 
-#include "Identifiers.h"
-#include "Operators.h"
-#include "Schema.h"
-#include "Sql.h"
+#include "lock/Identifiers.h"
+#include "store/Operators.h"
+#include "store/Schema.h"
+#include "store/Sql.h"
 
 #include <QDir>
 #include <QFileInfo>

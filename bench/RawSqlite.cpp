@@ -1,6 +1,6 @@
-#include "RawSqlite.h"
+#include "bench/RawSqlite.h"
 
-#include "Connection.h"
+#include "store/Connection.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "RoundTrips.h"
+#include "bench/RoundTrips.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "CardJournalQuery.h"
+#include "cards/CardJournalQuery.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 QStringList cardTypeTitles(const QSqlDatabase &db)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardJournal.h"
+#include "store/CardJournal.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "CardsWindows.h"
+#include "cards/CardsWindows.h"
 
 void registerCardsWindows(WindowRegistry &registry)
 {

@@ -1,4 +1,4 @@
-#include "CsvExport.h"
+#include "cards/CsvExport.h"
 
 #include <QSaveFile>
 

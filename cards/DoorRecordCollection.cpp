@@ -1,12 +1,12 @@
-#include "DoorRecordCollection.h"
+#include "cards/DoorRecordCollection.h"
 
-#include "CardJournal.h"
-#include "CardOperations.h"
-#include "DoorRecords.h"
-#include "Encoder.h"
-#include "Identifiers.h"
-#include "Sql.h"
-#include "WriteTransaction.h"
+#include "store/CardJournal.h"
+#include "lock/CardOperations.h"
+#include "store/DoorRecords.h"
+#include "lock/Encoder.h"
+#include "lock/Identifiers.h"
+#include "store/Sql.h"
+#include "store/WriteTransaction.h"
 
 #include <QHash>
 #include <QList>

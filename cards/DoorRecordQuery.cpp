@@ -1,4 +1,4 @@
-#include "DoorRecordQuery.h"
+#include "cards/DoorRecordQuery.h"
 
 namespace DoorRecords {
 

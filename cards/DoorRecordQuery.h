@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DoorRecords.h"
+#include "store/DoorRecords.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,13 +1,13 @@
-#include "CardsWindows.h"
+#include "cards/CardsWindows.h"
 
-#include "DataModule.h"
-#include "DoorRecords.h"
-#include "OpenDoorRecord_Form.h"
-#include "ReadDataCard_Form.h"
-#include "Sql.h"
-#include "StoredText.h"
-#include "WindowRegistry.h"
-#include "WriteTransaction.h"
+#include "store/DataModule.h"
+#include "store/DoorRecords.h"
+#include "cards/OpenDoorRecord_Form.h"
+#include "cards/ReadDataCard_Form.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
+#include "ui/WindowRegistry.h"
+#include "store/WriteTransaction.h"
 
 #include <QApplication>
 #include <QLabel>

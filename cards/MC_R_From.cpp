@@ -1,16 +1,16 @@
-#include "MC_R_From.h"
+#include "cards/MC_R_From.h"
 
-#include "Clock.h"
-#include "DataModule.h"
-#include "NamedWidgets.h"
-#include "Operators.h"
-#include "Prompts.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "StoredText.h"
-#include "TarvaneApplication.h"
-#include "TLanguage.h"
-#include "Translation.h"
+#include "store/Clock.h"
+#include "store/DataModule.h"
+#include "ui/NamedWidgets.h"
+#include "store/Operators.h"
+#include "ui/Prompts.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/TLanguage.h"
+#include "lang/Translation.h"
 
 #include <QComboBox>
 #include <QDateEdit>

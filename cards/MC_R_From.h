@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardJournalQuery.h"
+#include "cards/CardJournalQuery.h"
 
 #include <QDialog>
 #include <QSqlQueryModel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialCard.h"
+#include "cards/SpecialCard.h"
 
 #include <QDialog>
 

@@ -1,15 +1,15 @@
-#include "OpenDoorRecord_Form.h"
+#include "cards/OpenDoorRecord_Form.h"
 
-#include "Clock.h"
-#include "CsvExport.h"
-#include "DataModule.h"
-#include "NamedWidgets.h"
-#include "PrintLibrary.h"
-#include "Prompts.h"
-#include "TarvaneApplication.h"
-#include "TLanguage.h"
-#include "Translation.h"
-#include "WindowRegistry.h"
+#include "store/Clock.h"
+#include "cards/CsvExport.h"
+#include "store/DataModule.h"
+#include "ui/NamedWidgets.h"
+#include "cards/PrintLibrary.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/TLanguage.h"
+#include "lang/Translation.h"
+#include "ui/WindowRegistry.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

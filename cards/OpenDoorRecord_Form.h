@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DoorRecordQuery.h"
+#include "cards/DoorRecordQuery.h"
 
 #include <QDialog>
 #include <QList>

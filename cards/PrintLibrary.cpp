@@ -1,7 +1,7 @@
-#include "PrintLibrary.h"
+#include "cards/PrintLibrary.h"
 
-#include "Paths.h"
-#include "TarvaneApplication.h"
+#include "store/Paths.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QLibrary>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../outside/print/PrintFromDll.h"
+#include "outside/print/PrintFromDll.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "ReadDataCard_Form.h"
+#include "cards/ReadDataCard_Form.h"
 
-#include "DataModule.h"
-#include "DoorRecordCollection.h"
-#include "Encoder.h"
-#include "TarvaneApplication.h"
+#include "store/DataModule.h"
+#include "cards/DoorRecordCollection.h"
+#include "lock/Encoder.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

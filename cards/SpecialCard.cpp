@@ -1,9 +1,9 @@
-#include "SpecialCard.h"
+#include "cards/SpecialCard.h"
 
-#include "CardIssue.h"
-#include "Identifiers.h"
-#include "Operators.h"
-#include "StayTimes.h"
+#include "lock/CardIssue.h"
+#include "lock/Identifiers.h"
+#include "store/Operators.h"
+#include "lock/StayTimes.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Encoder.h"
+#include "lock/Encoder.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "CardsWindows.h"
+#include "cards/CardsWindows.h"
 
-#include "MakeCard_Form.h"
-#include "MC_R_From.h"
-#include "WindowRegistry.h"
+#include "cards/MakeCard_Form.h"
+#include "cards/MC_R_From.h"
+#include "ui/WindowRegistry.h"
 
 #include <QTabWidget>
 

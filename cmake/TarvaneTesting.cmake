@@ -25,29 +25,16 @@ function(add_unit_test name)
 endfunction()
 
 # tarvane_library(NAME SOURCES a.cpp a.h ... DEPS lib... PRIVATE_DEPS lib... EXTRA file...)
-# A static library of the folder's sources. DEPS are part of the library's
-# headers and reach its users (PUBLIC); PRIVATE_DEPS are used by its .cpp
-# files only. Without SOURCES, every .cpp and .h of the folder is taken, and a
-# folder without sources makes an interface library.
+# A static library of the folder's listed sources. DEPS are part of the
+# library's headers and reach its users (PUBLIC); PRIVATE_DEPS are used by its
+# .cpp files only. Includes name their folder from the repository root
+# ("store/Sql.h").
 function(tarvane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS;EXTRA" ${ARGN})
-  if(ARG_UNPARSED_ARGUMENTS)
-    message(FATAL_ERROR "tarvane_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  if(ARG_UNPARSED_ARGUMENTS OR NOT ARG_SOURCES)
+    message(FATAL_ERROR "tarvane_library(${name}): list its SOURCES; unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
   endif()
-  if(ARG_SOURCES)
-    set(files ${ARG_SOURCES})
-  else()
-    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  endif()
-  set(compiled ${files})
-  list(FILTER compiled INCLUDE REGEX "\\.cpp$")
-  if(compiled)
-    add_library(${name} STATIC ${files} ${ARG_EXTRA})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  else()
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
-  endif()
+  add_library(${name} STATIC ${ARG_SOURCES} ${ARG_EXTRA})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()

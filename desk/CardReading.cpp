@@ -1,7 +1,7 @@
-#include "CardReading.h"
+#include "desk/CardReading.h"
 
-#include "CardOperations.h"
-#include "Identifiers.h"
+#include "lock/CardOperations.h"
+#include "lock/Identifiers.h"
 
 #include <QLocale>
 

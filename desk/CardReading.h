@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardData.h"
+#include "lock/CardData.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

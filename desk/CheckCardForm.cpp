@@ -1,16 +1,16 @@
-#include "CheckCardForm.h"
+#include "desk/CheckCardForm.h"
 
-#include "AppState.h"
-#include "CardOperations.h"
-#include "CardReading.h"
-#include "CardWrite.h"
-#include "DataModule.h"
-#include "Encoder.h"
-#include "GuestLeave_Form.h"
-#include "NamedWidgets.h"
-#include "Prompts.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
+#include "store/AppState.h"
+#include "lock/CardOperations.h"
+#include "desk/CardReading.h"
+#include "ui/CardWrite.h"
+#include "store/DataModule.h"
+#include "lock/Encoder.h"
+#include "desk/GuestLeave_Form.h"
+#include "ui/NamedWidgets.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
-#include "CheckIn.h"
+#include "desk/CheckIn.h"
 
-#include "CardIssue.h"
-#include "CardOperations.h"
-#include "Clock.h"
-#include "Identifiers.h"
-#include "Settings.h"
-#include "Stays.h"
+#include "lock/CardIssue.h"
+#include "lock/CardOperations.h"
+#include "store/Clock.h"
+#include "lock/Identifiers.h"
+#include "store/Settings.h"
+#include "store/Stays.h"
 
 #include <algorithm>
 #include <limits>

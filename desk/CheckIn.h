@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardData.h"
-#include "StayTimes.h"
+#include "lock/CardData.h"
+#include "lock/StayTimes.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>

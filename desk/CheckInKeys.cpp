@@ -1,6 +1,6 @@
-#include "CheckInKeys.h"
+#include "desk/CheckInKeys.h"
 
-#include "TarvaneApplication.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QApplication>
 #include <QDialog>

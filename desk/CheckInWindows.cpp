@@ -1,9 +1,9 @@
-#include "DeskWindows.h"
+#include "desk/DeskWindows.h"
 
-#include "ClockRoom_Form.h"
-#include "GuestQuickIn_Form.h"
-#include "RoomList_Form.h"
-#include "WindowRegistry.h"
+#include "desk/ClockRoom_Form.h"
+#include "desk/GuestQuickIn_Form.h"
+#include "desk/RoomList_Form.h"
+#include "ui/WindowRegistry.h"
 
 #include <QLineEdit>
 

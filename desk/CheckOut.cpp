@@ -1,7 +1,7 @@
-#include "CheckOut.h"
+#include "desk/CheckOut.h"
 
-#include "Clock.h"
-#include "WriteTransaction.h"
+#include "store/Clock.h"
+#include "store/WriteTransaction.h"
 
 QList<LiveStay> loadLiveStays(const QSqlDatabase &db)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Stays.h"
+#include "store/Stays.h"
 
 #include <QList>
 #include <QSqlDatabase>

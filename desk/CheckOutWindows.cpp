@@ -1,11 +1,11 @@
-#include "DeskWindows.h"
+#include "desk/DeskWindows.h"
 
-#include "CheckCardForm.h"
-#include "CheckOut.h"
-#include "DataModule.h"
-#include "GuestLeave_Form.h"
-#include "ModifyGuestCard_Form.h"
-#include "WindowRegistry.h"
+#include "desk/CheckCardForm.h"
+#include "desk/CheckOut.h"
+#include "store/DataModule.h"
+#include "desk/GuestLeave_Form.h"
+#include "desk/ModifyGuestCard_Form.h"
+#include "ui/WindowRegistry.h"
 
 void registerCheckOutWindows(WindowRegistry &registry)
 {

@@ -1,10 +1,10 @@
-#include "ClockRoom_Form.h"
+#include "desk/ClockRoom_Form.h"
 
-#include "AppState.h"
-#include "CheckIn.h"
-#include "Clock.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
+#include "store/AppState.h"
+#include "desk/CheckIn.h"
+#include "store/Clock.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "DeskWindows.h"
+#include "desk/DeskWindows.h"
 
 void registerDeskWindows(WindowRegistry &registry)
 {

@@ -1,13 +1,13 @@
-#include "Extension.h"
+#include "desk/Extension.h"
 
-#include "CardIssue.h"
-#include "CardOperations.h"
-#include "CardReading.h"
-#include "Encoder.h"
-#include "Identifiers.h"
-#include "Settings.h"
-#include "Stays.h"
-#include "WriteTransaction.h"
+#include "lock/CardIssue.h"
+#include "lock/CardOperations.h"
+#include "desk/CardReading.h"
+#include "lock/Encoder.h"
+#include "lock/Identifiers.h"
+#include "store/Settings.h"
+#include "store/Stays.h"
+#include "store/WriteTransaction.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "GuestLeave_Form.h"
+#include "desk/GuestLeave_Form.h"
 
-#include "AppState.h"
-#include "CheckOut.h"
-#include "DataModule.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
+#include "store/AppState.h"
+#include "desk/CheckOut.h"
+#include "store/DataModule.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

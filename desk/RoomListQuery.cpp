@@ -1,7 +1,7 @@
-#include "RoomListQuery.h"
+#include "desk/RoomListQuery.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <QSqlQuery>
 #include <QStringList>

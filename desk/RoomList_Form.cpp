@@ -1,11 +1,11 @@
-#include "RoomList_Form.h"
+#include "desk/RoomList_Form.h"
 
-#include "CheckInKeys.h"
-#include "DataModule.h"
-#include "DataWidgets.h"
-#include "NamedWidgets.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
+#include "desk/CheckInKeys.h"
+#include "store/DataModule.h"
+#include "ui/DataWidgets.h"
+#include "ui/NamedWidgets.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

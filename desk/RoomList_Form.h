@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RoomListQuery.h"
+#include "desk/RoomListQuery.h"
 
 #include <QDialog>
 #include <QStringList>

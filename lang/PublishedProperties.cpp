@@ -1,6 +1,6 @@
-#include "PublishedProperties.h"
+#include "lang/PublishedProperties.h"
 
-#include "TLanguage.h"
+#include "lang/TLanguage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

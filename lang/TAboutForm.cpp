@@ -1,11 +1,11 @@
-#include "TAboutForm.h"
+#include "lang/TAboutForm.h"
 
-#include "Paths.h"
-#include "ProfileFile.h"
-#include "Settings.h"
-#include "TLanguage.h"
-#include "Translation.h"
-#include "WindowRegistry.h"
+#include "store/Paths.h"
+#include "store/ProfileFile.h"
+#include "store/Settings.h"
+#include "lang/TLanguage.h"
+#include "lang/Translation.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFont>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TFileVersion.h"
+#include "lang/TFileVersion.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "TFileVersion.h"
+#include "lang/TFileVersion.h"
 
 #include "VersionTable.h"
 

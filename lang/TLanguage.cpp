@@ -1,12 +1,12 @@
-#include "TLanguage.h"
+#include "lang/TLanguage.h"
 
-#include "DbError.h"
-#include "Paths.h"
-#include "Prompts.h"
-#include "PublishedProperties.h"
-#include "Sql.h"
-#include "StoredText.h"
-#include "WriteTransaction.h"
+#include "store/DbError.h"
+#include "store/Paths.h"
+#include "ui/Prompts.h"
+#include "lang/PublishedProperties.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
+#include "store/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>

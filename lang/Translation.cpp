@@ -1,10 +1,10 @@
-#include "Translation.h"
+#include "lang/Translation.h"
 
-#include "Prompts.h"
-#include "Settings.h"
-#include "TarvaneApplication.h"
-#include "TLanguage.h"
-#include "TranslationHooks.h"
+#include "ui/Prompts.h"
+#include "store/Settings.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/TLanguage.h"
+#include "ui/TranslationHooks.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
-#include "CardIssue.h"
+#include "lock/CardIssue.h"
 
-#include "CardCounters.h"
-#include "CardOperations.h"
-#include "DbError.h"
-#include "Identifiers.h"
-#include "Sql.h"
+#include "store/CardCounters.h"
+#include "lock/CardOperations.h"
+#include "store/DbError.h"
+#include "lock/Identifiers.h"
+#include "store/Sql.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CardData.h"
-#include "DbError.h"
-#include "WriteTransaction.h"
+#include "lock/CardData.h"
+#include "store/DbError.h"
+#include "store/WriteTransaction.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "CardOperations.h"
+#include "lock/CardOperations.h"
 
-#include "CardJournal.h"
-#include "Clock.h"
-#include "DbError.h"
-#include "Encoder.h"
-#include "Identifiers.h"
-#include "MessageLibrary.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "Stays.h"
-#include "StoredText.h"
+#include "store/CardJournal.h"
+#include "store/Clock.h"
+#include "store/DbError.h"
+#include "lock/Encoder.h"
+#include "lock/Identifiers.h"
+#include "lock/MessageLibrary.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "store/Stays.h"
+#include "store/StoredText.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "Encoder.h"
+#include "lock/Encoder.h"
 
-#include "HotelLock.h"
-#include "Paths.h"
+#include "outside/hotellock/HotelLock.h"
+#include "store/Paths.h"
 
 #include <QFileInfo>
 #include <QLibrary>

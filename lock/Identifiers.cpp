@@ -1,10 +1,10 @@
-#include "Identifiers.h"
+#include "lock/Identifiers.h"
 
-#include "CardCounters.h"
-#include "DbError.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/CardCounters.h"
+#include "store/DbError.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <QSqlQuery>
 

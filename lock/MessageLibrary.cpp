@@ -1,7 +1,7 @@
-#include "MessageLibrary.h"
+#include "lock/MessageLibrary.h"
 
-#include "Paths.h"
-#include "Settings.h"
+#include "store/Paths.h"
+#include "store/Settings.h"
 
 #include <QLibrary>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "StayTimes.h"
+#include "lock/StayTimes.h"
 
 QDateTime stayMoment(const QDate &date, const QTime &time, int toleranceMinutes)
 {

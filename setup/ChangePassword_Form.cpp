@@ -1,13 +1,13 @@
-#include "ChangePassword_Form.h"
+#include "setup/ChangePassword_Form.h"
 
-#include "CharacterLimit.h"
-#include "DataModule.h"
-#include "NamedWidgets.h"
-#include "PasswordChange.h"
-#include "Prompts.h"
-#include "Settings.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
+#include "ui/CharacterLimit.h"
+#include "store/DataModule.h"
+#include "ui/NamedWidgets.h"
+#include "setup/PasswordChange.h"
+#include "ui/Prompts.h"
+#include "store/Settings.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
 
 #include <QGridLayout>
 #include <QLabel>

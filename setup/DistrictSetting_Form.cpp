@@ -1,11 +1,11 @@
-#include "DistrictSetting_Form.h"
+#include "setup/DistrictSetting_Form.h"
 
-#include "DataModule.h"
-#include "DbError.h"
-#include "HotelSetup.h"
-#include "NamedWidgets.h"
-#include "Prompts.h"
-#include "TarvaneApplication.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
+#include "setup/HotelSetup.h"
+#include "ui/NamedWidgets.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

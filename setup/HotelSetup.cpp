@@ -1,10 +1,10 @@
-#include "HotelSetup.h"
+#include "setup/HotelSetup.h"
 
-#include "DbError.h"
-#include "Identifiers.h"
-#include "Sql.h"
-#include "StoredText.h"
-#include "WriteTransaction.h"
+#include "store/DbError.h"
+#include "lock/Identifiers.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
+#include "store/WriteTransaction.h"
 
 #include <QLocale>
 

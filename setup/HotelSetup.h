@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Districts.h"
-#include "RoomNumbering.h"
-#include "RoomTypes.h"
+#include "store/Districts.h"
+#include "setup/RoomNumbering.h"
+#include "store/RoomTypes.h"
 
 #include <QList>
 #include <QSqlDatabase>

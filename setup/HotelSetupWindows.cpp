@@ -1,9 +1,9 @@
-#include "SetupWindows.h"
+#include "setup/SetupWindows.h"
 
-#include "DistrictSetting_Form.h"
-#include "RoomInfo_Form.h"
-#include "RoomType_Form.h"
-#include "WindowRegistry.h"
+#include "setup/DistrictSetting_Form.h"
+#include "setup/RoomInfo_Form.h"
+#include "setup/RoomType_Form.h"
+#include "ui/WindowRegistry.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
-#include "OperatorAdmin.h"
+#include "setup/OperatorAdmin.h"
 
-#include "DbError.h"
-#include "Operators.h"
-#include "WriteTransaction.h"
+#include "store/DbError.h"
+#include "store/Operators.h"
+#include "store/WriteTransaction.h"
 
 OperatorAdmin::OperatorAdmin(const QSqlDatabase &db)
     : m_db(db)

@@ -1,8 +1,8 @@
-#include "SetupWindows.h"
+#include "setup/SetupWindows.h"
 
-#include "ChangePassword_Form.h"
-#include "Operator_Form.h"
-#include "WindowRegistry.h"
+#include "setup/ChangePassword_Form.h"
+#include "setup/Operator_Form.h"
+#include "ui/WindowRegistry.h"
 
 #include <QTableView>
 

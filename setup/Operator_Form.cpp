@@ -1,13 +1,13 @@
-#include "Operator_Form.h"
+#include "setup/Operator_Form.h"
 
-#include "DataModule.h"
-#include "DbError.h"
-#include "NamedWidgets.h"
-#include "OperatorAdmin.h"
-#include "Operators.h"
-#include "Prompts.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
+#include "ui/NamedWidgets.h"
+#include "setup/OperatorAdmin.h"
+#include "store/Operators.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "PasswordChange.h"
+#include "setup/PasswordChange.h"
 
-#include "Operators.h"
-#include "WriteTransaction.h"
+#include "store/Operators.h"
+#include "store/WriteTransaction.h"
 
 PasswordChange::PasswordChange(const QSqlDatabase &db, const QString &login)
     : m_db(db)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RoomNumbering.h"
-#include "StoredText.h"
+#include "setup/RoomNumbering.h"
+#include "store/StoredText.h"
 
 #include <QDialog>
 #include <QIcon>

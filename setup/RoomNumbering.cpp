@@ -1,7 +1,7 @@
-#include "RoomNumbering.h"
+#include "setup/RoomNumbering.h"
 
-#include "Identifiers.h"
-#include "Sql.h"
+#include "lock/Identifiers.h"
+#include "store/Sql.h"
 
 #include <QSet>
 

@@ -1,12 +1,12 @@
-#include "RoomType_Form.h"
+#include "setup/RoomType_Form.h"
 
-#include "DataWidgets.h"
-#include "DbError.h"
-#include "HotelSetup.h"
-#include "NamedWidgets.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
-#include "WriteTransaction.h"
+#include "ui/DataWidgets.h"
+#include "store/DbError.h"
+#include "setup/HotelSetup.h"
+#include "ui/NamedWidgets.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
+#include "store/WriteTransaction.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

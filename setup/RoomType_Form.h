@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataModule.h"
+#include "store/DataModule.h"
 
 #include <QDialog>
 

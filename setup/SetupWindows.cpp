@@ -1,4 +1,4 @@
-#include "SetupWindows.h"
+#include "setup/SetupWindows.h"
 
 void registerSetupWindows(WindowRegistry &registry)
 {

@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "store/AppState.h"
 
 #include <QCoreApplication>
 

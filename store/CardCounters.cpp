@@ -1,6 +1,6 @@
-#include "CardCounters.h"
+#include "store/CardCounters.h"
 
-#include "Sql.h"
+#include "store/Sql.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
-#include "CardJournal.h"
+#include "store/CardJournal.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <QTime>
 

@@ -1,12 +1,12 @@
-#include "Connection.h"
+#include "store/Connection.h"
 
-#include "DataModule.h"
-#include "DbError.h"
-#include "Migrations.h"
-#include "Paths.h"
-#include "Schema.h"
-#include "Settings.h"
-#include "Sql.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
+#include "store/Migrations.h"
+#include "store/Paths.h"
+#include "store/Schema.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
 
 #include <QDateTime>
 #include <QDir>

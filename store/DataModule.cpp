@@ -1,11 +1,11 @@
-#include "DataModule.h"
+#include "store/DataModule.h"
 
-#include "Connection.h"
-#include "DbError.h"
-#include "ServerSession.h"
-#include "Sql.h"
-#include "StoredText.h"
-#include "WriteTransaction.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/ServerSession.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
+#include "store/WriteTransaction.h"
 
 #include <QHash>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
-#include "DatabaseCopy.h"
+#include "store/DatabaseCopy.h"
 
-#include "DbError.h"
+#include "store/DbError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Districts.h"
+#include "store/Districts.h"
 
-#include "DbError.h"
-#include "Sql.h"
-#include "WriteTransaction.h"
+#include "store/DbError.h"
+#include "store/Sql.h"
+#include "store/WriteTransaction.h"
 
 namespace Districts {
 

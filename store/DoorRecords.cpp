@@ -1,7 +1,7 @@
-#include "DoorRecords.h"
+#include "store/DoorRecords.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <QSqlQuery>
 

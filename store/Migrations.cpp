@@ -1,10 +1,10 @@
-#include "Migrations.h"
+#include "store/Migrations.h"
 
-#include "DatabaseCopy.h"
-#include "DbError.h"
-#include "Schema.h"
-#include "Sql.h"
-#include "WriteTransaction.h"
+#include "store/DatabaseCopy.h"
+#include "store/DbError.h"
+#include "store/Schema.h"
+#include "store/Sql.h"
+#include "store/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>

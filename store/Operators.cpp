@@ -1,7 +1,7 @@
-#include "Operators.h"
+#include "store/Operators.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <sodium.h>
 

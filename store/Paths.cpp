@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "store/Paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ProfileFile.h"
+#include "store/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "RoomTypes.h"
+#include "store/RoomTypes.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 namespace RoomTypes {
 

@@ -1,10 +1,10 @@
-#include "Schema.h"
+#include "store/Schema.h"
 
-#include "Connection.h"
-#include "DbError.h"
-#include "Migrations.h"
-#include "Sql.h"
-#include "WriteTransaction.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "store/Migrations.h"
+#include "store/Sql.h"
+#include "store/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ServerSession.h"
+#include "store/ServerSession.h"
 
-#include "Sql.h"
+#include "store/Sql.h"
 
 #include <QSqlDriver>
 

@@ -1,7 +1,7 @@
-#include "Settings.h"
+#include "store/Settings.h"
 
-#include "Paths.h"
-#include "ProfileFile.h"
+#include "store/Paths.h"
+#include "store/ProfileFile.h"
 
 #include <QDir>
 #include <QLocale>

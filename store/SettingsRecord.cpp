@@ -1,3 +1,3 @@
-#include "Settings.h"
+#include "store/Settings.h"
 
 TSystemSettings SystemSettings;

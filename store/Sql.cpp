@@ -1,9 +1,9 @@
-#include "Sql.h"
+#include "store/Sql.h"
 
-#include "DbError.h"
-#include "ServerSession.h"
-#include "StoredText.h"
-#include "WriteTransaction.h"
+#include "store/DbError.h"
+#include "store/ServerSession.h"
+#include "store/StoredText.h"
+#include "store/WriteTransaction.h"
 
 #include <QHash>
 #include <QSqlDriver>

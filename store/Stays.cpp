@@ -1,7 +1,7 @@
-#include "Stays.h"
+#include "store/Stays.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <QSqlQuery>
 

@@ -1,4 +1,4 @@
-#include "StoredText.h"
+#include "store/StoredText.h"
 
 #include <QSqlDriver>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
-#include "WriteTransaction.h"
+#include "store/WriteTransaction.h"
 
-#include "DbError.h"
-#include "ServerSession.h"
-#include "Sql.h"
+#include "store/DbError.h"
+#include "store/ServerSession.h"
+#include "store/Sql.h"
 
 #include <QHash>
 #include <QSqlQuery>

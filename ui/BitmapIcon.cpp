@@ -1,4 +1,4 @@
-#include "BitmapIcon.h"
+#include "ui/BitmapIcon.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,8 +1,8 @@
-#include "CardPrompts.h"
+#include "ui/CardPrompts.h"
 
-#include "CardOperations.h"
-#include "MessageLibrary.h"
-#include "Prompts.h"
+#include "lock/CardOperations.h"
+#include "lock/MessageLibrary.h"
+#include "ui/Prompts.h"
 
 void ShowEncoderMessage(int16_t code, QWidget *parent)
 {

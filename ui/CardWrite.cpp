@@ -1,6 +1,6 @@
-#include "CardWrite.h"
+#include "ui/CardWrite.h"
 
-#include "AppState.h"
+#include "store/AppState.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
-#include "DataWidgets.h"
+#include "ui/DataWidgets.h"
 
-#include "DataModule.h"
-#include "Prompts.h"
+#include "store/DataModule.h"
+#include "ui/Prompts.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,8 +1,8 @@
-#include "DatabaseOpening.h"
+#include "ui/DatabaseOpening.h"
 
-#include "AppState.h"
-#include "Connection.h"
-#include "Prompts.h"
+#include "store/AppState.h"
+#include "store/Connection.h"
+#include "ui/Prompts.h"
 
 bool openDatabaseTellingOperator()
 {

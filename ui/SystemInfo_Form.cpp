@@ -1,11 +1,11 @@
-#include "SystemInfo_Form.h"
+#include "ui/SystemInfo_Form.h"
 
-#include "AppState.h"
-#include "NamedWidgets.h"
-#include "ProfileFile.h"
-#include "Prompts.h"
-#include "TarvaneApplication.h"
-#include "TranslationHooks.h"
+#include "store/AppState.h"
+#include "ui/NamedWidgets.h"
+#include "store/ProfileFile.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
+#include "ui/TranslationHooks.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
-#include "TarvaneApplication.h"
+#include "ui/TarvaneApplication.h"
 
-#include "DataModule.h"
-#include "DbError.h"
-#include "Prompts.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "TranslationHooks.h"
+#include "ui/TranslationHooks.h"
 
 TranslationHooks &translationHooks()
 {

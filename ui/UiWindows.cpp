@@ -1,7 +1,7 @@
-#include "UiWindows.h"
+#include "ui/UiWindows.h"
 
-#include "SystemInfo_Form.h"
-#include "WindowRegistry.h"
+#include "ui/SystemInfo_Form.h"
+#include "ui/WindowRegistry.h"
 
 void registerUiWindows(WindowRegistry &registry)
 {

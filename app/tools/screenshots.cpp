@@ -6,21 +6,21 @@
 // and written to messages.txt instead of being shown.
 //
 // Usage: tarvane-screenshots <program folder> <output folder>
-#include "Connection.h"
-#include "DatabaseOpening.h"
-#include "DataModule.h"
-#include "Encoder.h"
-#include "EncoderBinding.h"
-#include "LogonForm.h"
-#include "MainForm.h"
-#include "Paths.h"
-#include "ProgramWindows.h"
-#include "Prompts.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "TarvaneApplication.h"
-#include "Translation.h"
-#include "WindowRegistry.h"
+#include "store/Connection.h"
+#include "ui/DatabaseOpening.h"
+#include "store/DataModule.h"
+#include "lock/Encoder.h"
+#include "app/EncoderBinding.h"
+#include "app/LogonForm.h"
+#include "app/MainForm.h"
+#include "store/Paths.h"
+#include "app/ProgramWindows.h"
+#include "ui/Prompts.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "ui/TarvaneApplication.h"
+#include "lang/Translation.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDialog>
 #include <QDir>

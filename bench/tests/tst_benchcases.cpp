@@ -1,12 +1,12 @@
-#include "Cases.h"
-#include "Clock.h"
-#include "DeskCases.h"
-#include "HotelGenerator.h"
-#include "Identifiers.h"
-#include "RoundTrips.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "TestEnv.h"
+#include "bench/Cases.h"
+#include "store/Clock.h"
+#include "bench/DeskCases.h"
+#include "bench/HotelGenerator.h"
+#include "lock/Identifiers.h"
+#include "bench/RoundTrips.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "tests/kit/TestEnv.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>

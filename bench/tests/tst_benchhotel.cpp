@@ -1,10 +1,10 @@
-#include "Board.h"
-#include "Connection.h"
-#include "HotelGenerator.h"
-#include "Identifiers.h"
-#include "Measure.h"
-#include "Sql.h"
-#include "TestEnv.h"
+#include "app/Board.h"
+#include "store/Connection.h"
+#include "bench/HotelGenerator.h"
+#include "lock/Identifiers.h"
+#include "bench/Measure.h"
+#include "store/Sql.h"
+#include "tests/kit/TestEnv.h"
 
 #include <QCryptographicHash>
 #include <QSqlQuery>

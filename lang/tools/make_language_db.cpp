@@ -3,11 +3,11 @@
 // Each text file holds one language's Dialog_Table and Component_Table rows
 // (the format is described at the top of data/language/2052.txt).
 
-#include "DbError.h"
-#include "Sql.h"
-#include "TFileVersion.h"
-#include "TLanguage.h"
-#include "WriteTransaction.h"
+#include "store/DbError.h"
+#include "store/Sql.h"
+#include "lang/TFileVersion.h"
+#include "lang/TLanguage.h"
+#include "store/WriteTransaction.h"
 
 #include <QCoreApplication>
 #include <QFile>

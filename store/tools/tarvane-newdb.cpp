@@ -1,7 +1,7 @@
 // Makes a new embedded hotel database: every table, index and seed row, no
 // rooms and no operators. An existing file is never written over.
-#include "DbError.h"
-#include "Schema.h"
+#include "store/DbError.h"
+#include "store/Schema.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

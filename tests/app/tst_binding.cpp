@@ -1,12 +1,12 @@
-#include "AppState.h"
-#include "EncoderBinding.h"
-#include "HotelFixture.h"
-#include "LockTestSupport.h"
-#include "MainForm.h"
-#include "Operators.h"
-#include "ProfileFile.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
+#include "store/AppState.h"
+#include "app/EncoderBinding.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/LockTestSupport.h"
+#include "app/MainForm.h"
+#include "store/Operators.h"
+#include "store/ProfileFile.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "Board.h"
-#include "DbError.h"
-#include "HotelFixture.h"
-#include "Sql.h"
+#include "app/Board.h"
+#include "store/DbError.h"
+#include "tests/kit/HotelFixture.h"
+#include "store/Sql.h"
 
 #include <QTest>
 

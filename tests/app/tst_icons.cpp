@@ -1,9 +1,9 @@
-#include "BitmapIcon.h"
-#include "HotelFixture.h"
-#include "MainForm.h"
-#include "Operators.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
+#include "ui/BitmapIcon.h"
+#include "tests/kit/HotelFixture.h"
+#include "app/MainForm.h"
+#include "store/Operators.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
 
 #include <QDir>
 #include <QListWidget>

@@ -1,11 +1,11 @@
-#include "HotelFixture.h"
-#include "Login.h"
-#include "LogonForm.h"
-#include "Operators.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "TarvaneApplication.h"
+#include "tests/kit/HotelFixture.h"
+#include "app/Login.h"
+#include "app/LogonForm.h"
+#include "store/Operators.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
-#include "AppState.h"
-#include "HotelFixture.h"
-#include "MainForm.h"
-#include "MenuTable.h"
-#include "Operators.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "Translation.h"
-#include "WindowRegistry.h"
+#include "store/AppState.h"
+#include "tests/kit/HotelFixture.h"
+#include "app/MainForm.h"
+#include "app/MenuTable.h"
+#include "store/Operators.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "lang/Translation.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDesktopServices>
 #include <QDialog>

@@ -1,13 +1,13 @@
 // The card journal browser: whole-day bounds, the card type filter, the
 // position shown, pruning rows older than two months and who may prune.
-#include "CardJournalQuery.h"
-#include "Clock.h"
-#include "HotelFixture.h"
-#include "MC_R_From.h"
-#include "Operators.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "Sql.h"
+#include "cards/CardJournalQuery.h"
+#include "store/Clock.h"
+#include "tests/kit/HotelFixture.h"
+#include "cards/MC_R_From.h"
+#include "store/Operators.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,13 +1,13 @@
 // The door-opening record browser and its CSV export.
-#include "CardsWindows.h"
-#include "Clock.h"
-#include "CsvExport.h"
-#include "DoorRecordQuery.h"
-#include "HotelFixture.h"
-#include "OpenDoorRecord_Form.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
-#include "WindowRegistry.h"
+#include "cards/CardsWindows.h"
+#include "store/Clock.h"
+#include "cards/CsvExport.h"
+#include "cards/DoorRecordQuery.h"
+#include "tests/kit/HotelFixture.h"
+#include "cards/OpenDoorRecord_Form.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFile>
 #include <QLabel>

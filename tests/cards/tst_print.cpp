@@ -1,13 +1,13 @@
 // The report printing library and its caller: the door-opening record report
 // as PDF and preview, and a program folder without the library.
-#include "CardsWindows.h"
-#include "DoorRecordQuery.h"
-#include "HotelFixture.h"
-#include "OpenDoorRecord_Form.h"
-#include "PrintLibrary.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
-#include "WindowRegistry.h"
+#include "cards/CardsWindows.h"
+#include "cards/DoorRecordQuery.h"
+#include "tests/kit/HotelFixture.h"
+#include "cards/OpenDoorRecord_Form.h"
+#include "cards/PrintLibrary.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,11 +3,11 @@
 // A hotel database (SQLite or the test PostgreSQL server) with the encoder
 // simulator and message library in its program folder, for the check-in,
 // hourly room and room picker tests.
-#include "AppState.h"
-#include "Clock.h"
-#include "HotelFixture.h"
-#include "LockTestSupport.h"
-#include "Settings.h"
+#include "store/AppState.h"
+#include "store/Clock.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/LockTestSupport.h"
+#include "store/Settings.h"
 
 #include <QFileInfo>
 #include <QtTest>

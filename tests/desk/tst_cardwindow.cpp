@@ -1,16 +1,16 @@
 // The card window: what a card read shows per card type, and cancelling a
 // card against the encoder simulator and a fresh hotel database.
-#include "AppState.h"
-#include "CardData.h"
-#include "CardReading.h"
-#include "CheckCardForm.h"
-#include "Clock.h"
-#include "DeskWindows.h"
-#include "HotelFixture.h"
-#include "LockTestSupport.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
-#include "WindowRegistry.h"
+#include "store/AppState.h"
+#include "lock/CardData.h"
+#include "desk/CardReading.h"
+#include "desk/CheckCardForm.h"
+#include "store/Clock.h"
+#include "desk/DeskWindows.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/LockTestSupport.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
+#include "ui/WindowRegistry.h"
 
 #include <QLabel>
 #include <QLibrary>

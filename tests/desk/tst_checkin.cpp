@@ -1,15 +1,15 @@
 // Check-in: the card issue with its counter, journal row and stay, the
 // loss-report supersession, and the check-in window driven as the operator does.
-#include "CheckIn.h"
-#include "DbError.h"
+#include "desk/CheckIn.h"
+#include "store/DbError.h"
 #include "DeskInSupport.h"
-#include "DeskWindows.h"
-#include "GuestQuickIn_Form.h"
-#include "Identifiers.h"
-#include "ScriptedPrompts.h"
-#include "StoredText.h"
-#include "TarvaneApplication.h"
-#include "WindowRegistry.h"
+#include "desk/DeskWindows.h"
+#include "desk/GuestQuickIn_Form.h"
+#include "lock/Identifiers.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/StoredText.h"
+#include "ui/TarvaneApplication.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

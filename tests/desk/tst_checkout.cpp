@@ -1,14 +1,14 @@
 // Check-out: closing one stay, the board's quick check-out and the check-out
 // window, on a fresh hotel database of each dialect.
-#include "AppState.h"
-#include "CheckOut.h"
-#include "Clock.h"
-#include "DeskWindows.h"
-#include "GuestLeave_Form.h"
-#include "HotelFixture.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
-#include "WindowRegistry.h"
+#include "store/AppState.h"
+#include "desk/CheckOut.h"
+#include "store/Clock.h"
+#include "desk/DeskWindows.h"
+#include "desk/GuestLeave_Form.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
+#include "ui/WindowRegistry.h"
 
 #include <QHeaderView>
 #include <QPushButton>

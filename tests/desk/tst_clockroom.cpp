@@ -1,12 +1,12 @@
 // The hourly room window: hours and end following each other, the issue
 // shared with check-in, and its own outcome texts.
-#include "ClockRoom_Form.h"
+#include "desk/ClockRoom_Form.h"
 #include "DeskInSupport.h"
-#include "DeskWindows.h"
-#include "Identifiers.h"
-#include "ScriptedPrompts.h"
-#include "TarvaneApplication.h"
-#include "WindowRegistry.h"
+#include "desk/DeskWindows.h"
+#include "lock/Identifiers.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/TarvaneApplication.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

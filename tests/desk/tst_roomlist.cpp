@@ -1,14 +1,14 @@
 // The room picker: its query and filters on both dialects, and the window as
 // the check-in windows and the room status query open it.
 #include "DeskInSupport.h"
-#include "DeskWindows.h"
-#include "GuestQuickIn_Form.h"
-#include "RoomList_Form.h"
-#include "RoomListQuery.h"
-#include "ScriptedPrompts.h"
-#include "TarvaneApplication.h"
-#include "WindowRegistry.h"
-#include "WriteTransaction.h"
+#include "desk/DeskWindows.h"
+#include "desk/GuestQuickIn_Form.h"
+#include "desk/RoomList_Form.h"
+#include "desk/RoomListQuery.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/TarvaneApplication.h"
+#include "ui/WindowRegistry.h"
+#include "store/WriteTransaction.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

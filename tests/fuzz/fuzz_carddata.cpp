@@ -1,7 +1,7 @@
 // Fuzz target: the words an encoder hands back, read as a card (number text,
 // card times, room block) and as a door-opening record's time.
-#include "CardData.h"
-#include "Identifiers.h"
+#include "lock/CardData.h"
+#include "lock/Identifiers.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Fuzz target: the profile file reader and writer. Any text read must give
 // values or defaults, and writing a key back must keep the file readable.
-#include "ProfileFile.h"
+#include "store/ProfileFile.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Fuzz target: the translation component's property text, applied to a small
 // window with a label, a combo box, a grid and a status bar.
-#include "PublishedProperties.h"
+#include "lang/PublishedProperties.h"
 
 #include <QApplication>
 #include <QComboBox>

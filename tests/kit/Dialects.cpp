@@ -1,7 +1,7 @@
 #include "Dialects.h"
 
-#include "Connection.h"
-#include "Schema.h"
+#include "store/Connection.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QtTest>

@@ -1,11 +1,11 @@
 #include "HotelFixture.h"
 
-#include "Connection.h"
-#include "DatabaseOpening.h"
-#include "Operators.h"
-#include "Schema.h"
-#include "Settings.h"
-#include "Sql.h"
+#include "store/Connection.h"
+#include "ui/DatabaseOpening.h"
+#include "store/Operators.h"
+#include "store/Schema.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
 
 #include <QDir>
 #include <QSqlError>

@@ -2,9 +2,9 @@
 
 // Helpers of the tests that write cards: the encoder simulator's controls,
 // resolved from the very file the program's loader loads, and a few rows.
-#include "CardData.h"
-#include "HotelLock.h"
-#include "Sql.h"
+#include "lock/CardData.h"
+#include "outside/hotellock/HotelLock.h"
+#include "store/Sql.h"
 #include "TestEnv.h"
 
 #include <QLibrary>

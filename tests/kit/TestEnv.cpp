@@ -1,9 +1,9 @@
 #include "TestEnv.h"
 
-#include "Connection.h"
-#include "Paths.h"
-#include "Schema.h"
-#include "Sql.h"
+#include "store/Connection.h"
+#include "store/Paths.h"
+#include "store/Schema.h"
+#include "store/Sql.h"
 
 #include <QCoreApplication>
 #include <QDir>

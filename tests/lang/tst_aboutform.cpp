@@ -1,9 +1,9 @@
-#include "HotelLock.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "TAboutForm.h"
-#include "TestEnv.h"
-#include "WindowRegistry.h"
+#include "outside/hotellock/HotelLock.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "lang/TAboutForm.h"
+#include "tests/kit/TestEnv.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDir>
 #include <QFile>

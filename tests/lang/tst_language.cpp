@@ -1,11 +1,11 @@
-#include "PublishedProperties.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "SystemInfo_Form.h"
-#include "TestEnv.h"
-#include "TLanguage.h"
-#include "Translation.h"
-#include "TranslationHooks.h"
+#include "lang/PublishedProperties.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "ui/SystemInfo_Form.h"
+#include "tests/kit/TestEnv.h"
+#include "lang/TLanguage.h"
+#include "lang/Translation.h"
+#include "ui/TranslationHooks.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "TestEnv.h"
-#include "TFileVersion.h"
-#include "TLanguage.h"
+#include "tests/kit/TestEnv.h"
+#include "lang/TFileVersion.h"
+#include "lang/TLanguage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // Card issue: the counter read under a lock, advanced and journalled in one
 // transaction with the card that used it, on both dialects.
-#include "CardIssue.h"
-#include "CardOperations.h"
-#include "Connection.h"
-#include "DbError.h"
-#include "Dialects.h"
-#include "Identifiers.h"
-#include "LockTestSupport.h"
-#include "ServerSession.h"
-#include "Settings.h"
+#include "lock/CardIssue.h"
+#include "lock/CardOperations.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "tests/kit/Dialects.h"
+#include "lock/Identifiers.h"
+#include "tests/kit/LockTestSupport.h"
+#include "store/ServerSession.h"
+#include "store/Settings.h"
 
 #include <QSet>
 #include <QtTest>

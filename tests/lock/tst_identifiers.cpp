@@ -1,11 +1,11 @@
 // Room, card and time identifiers, and the look-ups on both dialects.
-#include "CardCounters.h"
-#include "CardJournal.h"
-#include "CardOperations.h"
-#include "Dialects.h"
-#include "Identifiers.h"
-#include "LockTestSupport.h"
-#include "Settings.h"
+#include "store/CardCounters.h"
+#include "store/CardJournal.h"
+#include "lock/CardOperations.h"
+#include "tests/kit/Dialects.h"
+#include "lock/Identifiers.h"
+#include "tests/kit/LockTestSupport.h"
+#include "store/Settings.h"
 
 #include <QtTest>
 

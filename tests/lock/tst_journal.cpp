@@ -1,14 +1,14 @@
 // The card journal, closing the stays of a cancelled card, and a card issue
 // driven through the encoder as the card windows drive it; both dialects.
-#include "CardIssue.h"
-#include "CardOperations.h"
-#include "Clock.h"
-#include "Dialects.h"
-#include "Encoder.h"
-#include "Identifiers.h"
-#include "LockTestSupport.h"
-#include "Settings.h"
-#include "TestEnv.h"
+#include "lock/CardIssue.h"
+#include "lock/CardOperations.h"
+#include "store/Clock.h"
+#include "tests/kit/Dialects.h"
+#include "lock/Encoder.h"
+#include "lock/Identifiers.h"
+#include "tests/kit/LockTestSupport.h"
+#include "store/Settings.h"
+#include "tests/kit/TestEnv.h"
 
 #include <QtTest>
 

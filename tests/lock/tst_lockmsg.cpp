@@ -1,6 +1,6 @@
 // The message library of each language folder, loaded as the program loads
 // it: texts cross in a 256-byte buffer, length byte first, no NUL.
-#include "TestEnv.h"
+#include "tests/kit/TestEnv.h"
 
 #include <QLibrary>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The card encoder simulator and lockctl, called as the desk program and a
 // technician would: through the C entry points and the command line, on a
 // state file of the test's own.
-#include "HotelLock.h"
-#include "TestEnv.h"
+#include "outside/hotellock/HotelLock.h"
+#include "tests/kit/TestEnv.h"
 
 #include <QProcess>
 #include <QtTest>

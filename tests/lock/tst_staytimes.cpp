@@ -1,6 +1,6 @@
 // The stay fields read before a card is written: whole numbers and the hours
 // shown between two moments.
-#include "StayTimes.h"
+#include "lock/StayTimes.h"
 
 #include <QTest>
 

@@ -1,13 +1,13 @@
-#include "CheckIn.h"
-#include "Connection.h"
-#include "DbError.h"
-#include "HotelSetup.h"
-#include "LockTestSupport.h"
-#include "Operators.h"
+#include "desk/CheckIn.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "setup/HotelSetup.h"
+#include "tests/kit/LockTestSupport.h"
+#include "store/Operators.h"
 #include "ReliabilitySupport.h"
-#include "Settings.h"
-#include "SpecialCard.h"
-#include "WriteTransaction.h"
+#include "store/Settings.h"
+#include "cards/SpecialCard.h"
+#include "store/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "AppState.h"
-#include "CheckIn.h"
-#include "LockTestSupport.h"
-#include "MainForm.h"
-#include "Operators.h"
+#include "store/AppState.h"
+#include "desk/CheckIn.h"
+#include "tests/kit/LockTestSupport.h"
+#include "app/MainForm.h"
+#include "store/Operators.h"
 #include "ReliabilitySupport.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "TarvaneApplication.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QListWidget>
 #include <QTest>

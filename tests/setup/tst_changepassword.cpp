@@ -1,13 +1,13 @@
-#include "ChangePassword_Form.h"
-#include "CharacterLimit.h"
-#include "Connection.h"
-#include "DataModule.h"
-#include "HotelFixture.h"
-#include "Operators.h"
-#include "PasswordChange.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "Sql.h"
+#include "setup/ChangePassword_Form.h"
+#include "ui/CharacterLimit.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "tests/kit/HotelFixture.h"
+#include "store/Operators.h"
+#include "setup/PasswordChange.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
 
 #include <QLabel>
 #include <QLineEdit>

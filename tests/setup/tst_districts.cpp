@@ -1,9 +1,9 @@
-#include "DistrictSetting_Form.h"
-#include "HotelFixture.h"
-#include "HotelSetup.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
-#include "TarvaneApplication.h"
+#include "setup/DistrictSetting_Form.h"
+#include "tests/kit/HotelFixture.h"
+#include "setup/HotelSetup.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

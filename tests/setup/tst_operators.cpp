@@ -1,15 +1,15 @@
-#include "DataModule.h"
-#include "HotelFixture.h"
-#include "Operator_Form.h"
-#include "OperatorAdmin.h"
-#include "Operators.h"
-#include "ScriptedPrompts.h"
-#include "SetupWindows.h"
-#include "Sql.h"
-#include "TarvaneApplication.h"
-#include "WindowRegistry.h"
+#include "store/DataModule.h"
+#include "tests/kit/HotelFixture.h"
+#include "setup/Operator_Form.h"
+#include "setup/OperatorAdmin.h"
+#include "store/Operators.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "setup/SetupWindows.h"
+#include "store/Sql.h"
+#include "ui/TarvaneApplication.h"
+#include "ui/WindowRegistry.h"
 
-#include "Connection.h"
+#include "store/Connection.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

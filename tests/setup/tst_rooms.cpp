@@ -1,10 +1,10 @@
-#include "AppState.h"
-#include "BitmapIcon.h"
-#include "HotelFixture.h"
-#include "HotelSetup.h"
-#include "RoomInfo_Form.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
+#include "store/AppState.h"
+#include "ui/BitmapIcon.h"
+#include "tests/kit/HotelFixture.h"
+#include "setup/HotelSetup.h"
+#include "setup/RoomInfo_Form.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
 
 #include <QDir>
 #include <QImage>

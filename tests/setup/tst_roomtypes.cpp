@@ -1,9 +1,9 @@
-#include "HotelFixture.h"
-#include "HotelSetup.h"
-#include "RoomType_Form.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
-#include "TarvaneApplication.h"
+#include "tests/kit/HotelFixture.h"
+#include "setup/HotelSetup.h"
+#include "setup/RoomType_Form.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QLineEdit>
 #include <QPushButton>

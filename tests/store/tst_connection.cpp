@@ -1,13 +1,13 @@
-#include "Connection.h"
-#include "DatabaseOpening.h"
-#include "DataModule.h"
-#include "DbError.h"
-#include "Schema.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "Sql.h"
-#include "TestEnv.h"
-#include "WriteTransaction.h"
+#include "store/Connection.h"
+#include "ui/DatabaseOpening.h"
+#include "store/DataModule.h"
+#include "store/DbError.h"
+#include "store/Schema.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "store/Sql.h"
+#include "tests/kit/TestEnv.h"
+#include "store/WriteTransaction.h"
 
 #include <QDir>
 #include <QFile>

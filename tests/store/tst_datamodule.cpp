@@ -1,13 +1,13 @@
-#include "Dialects.h"
+#include "tests/kit/Dialects.h"
 
-#include "Connection.h"
-#include "DataModule.h"
-#include "DataWidgets.h"
-#include "DbError.h"
-#include "ScriptedPrompts.h"
-#include "ServerSession.h"
-#include "Sql.h"
-#include "WriteTransaction.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "ui/DataWidgets.h"
+#include "store/DbError.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/ServerSession.h"
+#include "store/Sql.h"
+#include "store/WriteTransaction.h"
 
 #include <QApplication>
 #include <QComboBox>

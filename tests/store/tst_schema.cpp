@@ -1,10 +1,10 @@
-#include "Dialects.h"
+#include "tests/kit/Dialects.h"
 
-#include "DbError.h"
-#include "Migrations.h"
-#include "Schema.h"
-#include "Sql.h"
-#include "WriteTransaction.h"
+#include "store/DbError.h"
+#include "store/Migrations.h"
+#include "store/Schema.h"
+#include "store/Sql.h"
+#include "store/WriteTransaction.h"
 
 #include <QDateTime>
 #include <QDir>

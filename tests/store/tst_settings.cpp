@@ -1,6 +1,6 @@
-#include "Paths.h"
-#include "Settings.h"
-#include "TestEnv.h"
+#include "store/Paths.h"
+#include "store/Settings.h"
+#include "tests/kit/TestEnv.h"
 
 #include <QLocale>
 #include <QTest>

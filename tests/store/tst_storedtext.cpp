@@ -1,7 +1,7 @@
-#include "Dialects.h"
+#include "tests/kit/Dialects.h"
 
-#include "Sql.h"
-#include "StoredText.h"
+#include "store/Sql.h"
+#include "store/StoredText.h"
 
 #include <QSqlError>
 #include <QSqlRecord>

@@ -1,11 +1,11 @@
-#include "Dialects.h"
+#include "tests/kit/Dialects.h"
 
-#include "Connection.h"
-#include "DbError.h"
-#include "ScriptedPrompts.h"
-#include "Sql.h"
-#include "TarvaneApplication.h"
-#include "WriteTransaction.h"
+#include "store/Connection.h"
+#include "store/DbError.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Sql.h"
+#include "ui/TarvaneApplication.h"
+#include "store/WriteTransaction.h"
 
 #include <QThread>
 #include <QtTest>

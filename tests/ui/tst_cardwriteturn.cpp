@@ -1,7 +1,7 @@
 // One press of a card-writing button: refused while the board lags behind,
 // the rooms marked as changed, the button held and always given back.
-#include "AppState.h"
-#include "CardWrite.h"
+#include "store/AppState.h"
+#include "ui/CardWrite.h"
 
 #include <QPushButton>
 #include <QTest>

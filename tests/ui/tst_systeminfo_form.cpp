@@ -1,12 +1,12 @@
-#include "AppState.h"
-#include "ScriptedPrompts.h"
-#include "Settings.h"
-#include "SystemInfo_Form.h"
-#include "TarvaneApplication.h"
-#include "TestEnv.h"
-#include "TranslationHooks.h"
-#include "UiWindows.h"
-#include "WindowRegistry.h"
+#include "store/AppState.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "store/Settings.h"
+#include "ui/SystemInfo_Form.h"
+#include "ui/TarvaneApplication.h"
+#include "tests/kit/TestEnv.h"
+#include "ui/TranslationHooks.h"
+#include "ui/UiWindows.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QDir>

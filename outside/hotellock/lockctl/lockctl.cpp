@@ -1,7 +1,7 @@
 // lockctl: looks at and sets up the card encoder simulator from a shell. It
 // works on the same state file as the desk program ($HOTELLOCK_STATE, else
 // hotellock.state in the configuration folder).
-#include "HotelLock.h"
+#include "outside/hotellock/HotelLock.h"
 
 #include <cctype>
 #include <cstdio>
