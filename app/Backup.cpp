@@ -6,12 +6,12 @@
 #include "store/Clock.h"
 #include "store/Connection.h"
 #include "store/DatabaseCopy.h"
-#include "ui/DatabaseOpening.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Migrations.h"
 #include "store/Schema.h"
 #include "store/Sql.h"
+#include "ui/DatabaseOpening.h"
 
 #include <QDir>
 #include <QFile>

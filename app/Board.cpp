@@ -75,8 +75,9 @@ QList<BoardItem> readBoardFromFile(sqlite3 *handle, const QString &sql, const QL
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         const auto *roomStr = reinterpret_cast<const char *>(sqlite3_column_text(raw, RoomStrColumn));
         const QString room = StoredText::fromUtf8(roomStr, sqlite3_column_bytes(raw, RoomStrColumn));
-        const int stateId
-            = sqlite3_column_type(raw, RoomStateIdColumn) == SQLITE_NULL ? -1 : sqlite3_column_int(raw, RoomStateIdColumn);
+        const int stateId = sqlite3_column_type(raw, RoomStateIdColumn) == SQLITE_NULL
+            ? -1
+            : sqlite3_column_int(raw, RoomStateIdColumn);
         const bool live = sqlite3_column_type(raw, GuestInTimeColumn) != SQLITE_NULL;
         items.append(BoardItem { room, boardImageIndex(stateId, live) });
     }

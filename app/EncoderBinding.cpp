@@ -1,14 +1,14 @@
 #include "app/EncoderBinding.h"
 
-#include "store/AppState.h"
-#include "ui/CardPrompts.h"
-#include "lock/Encoder.h"
 #include "app/Login.h"
 #include "app/MainForm.h"
+#include "lock/Encoder.h"
+#include "store/AppState.h"
 #include "store/Paths.h"
 #include "store/ProfileFile.h"
-#include "ui/Prompts.h"
 #include "store/Settings.h"
+#include "ui/CardPrompts.h"
+#include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
 
 #include <array>

@@ -1,11 +1,11 @@
 #include "app/LogonForm.h"
 
-#include "store/DataModule.h"
 #include "app/Login.h"
-#include "ui/Prompts.h"
-#include "store/Settings.h"
-#include "ui/TarvaneApplication.h"
 #include "lang/Translation.h"
+#include "store/DataModule.h"
+#include "store/Settings.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QGridLayout>
 #include <QLabel>

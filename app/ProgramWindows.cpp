@@ -2,9 +2,9 @@
 
 #include "cards/CardsWindows.h"
 #include "desk/DeskWindows.h"
+#include "lang/TAboutForm.h"
 #include "lock/Encoder.h"
 #include "setup/SetupWindows.h"
-#include "lang/TAboutForm.h"
 #include "ui/UiWindows.h"
 #include "ui/WindowRegistry.h"
 

@@ -2,8 +2,8 @@
 
 #include "bench/HotelGenerator.h"
 #include "bench/Measure.h"
-#include "ui/Prompts.h"
 #include "bench/RawSqlite.h"
+#include "ui/Prompts.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -402,5 +402,6 @@ void generatePostgresHotel(const QSqlDatabase &db, const HotelSize &size, uint64
     sink.flush();
     Sql::execDirect(db, QStringLiteral("COMMIT"));
     // The hotel's own tables only: the catalog is the superuser's to analyze.
-    Sql::execDirect(db, QStringLiteral("ANALYZE RoomInfo, RoomStateType, GuestInRecord, MakeCardRecord, OpenDoorRecord"));
+    Sql::execDirect(
+        db, QStringLiteral("ANALYZE RoomInfo, RoomStateType, GuestInRecord, MakeCardRecord, OpenDoorRecord"));
 }

@@ -1,16 +1,16 @@
 #include "bench/Cases.h"
+#include "bench/DeskCases.h"
+#include "bench/HotelGenerator.h"
+#include "lang/Translation.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
-#include "bench/DeskCases.h"
-#include "bench/HotelGenerator.h"
 #include "store/Paths.h"
-#include "ui/Prompts.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QCoreApplication>
 #include <QDir>

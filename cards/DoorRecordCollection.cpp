@@ -1,10 +1,10 @@
 #include "cards/DoorRecordCollection.h"
 
-#include "store/CardJournal.h"
 #include "lock/CardOperations.h"
-#include "store/DoorRecords.h"
 #include "lock/Encoder.h"
 #include "lock/Identifiers.h"
+#include "store/CardJournal.h"
+#include "store/DoorRecords.h"
 #include "store/Sql.h"
 #include "store/WriteTransaction.h"
 

@@ -1,13 +1,13 @@
 #include "cards/CardsWindows.h"
 
-#include "store/DataModule.h"
-#include "store/DoorRecords.h"
 #include "cards/OpenDoorRecord_Form.h"
 #include "cards/ReadDataCard_Form.h"
+#include "store/DataModule.h"
+#include "store/DoorRecords.h"
 #include "store/Sql.h"
 #include "store/StoredText.h"
-#include "ui/WindowRegistry.h"
 #include "store/WriteTransaction.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,16 +1,16 @@
 #include "cards/MC_R_From.h"
 
+#include "lang/TLanguage.h"
+#include "lang/Translation.h"
 #include "store/Clock.h"
 #include "store/DataModule.h"
-#include "ui/NamedWidgets.h"
 #include "store/Operators.h"
-#include "ui/Prompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
 #include "store/StoredText.h"
+#include "ui/NamedWidgets.h"
+#include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/TLanguage.h"
-#include "lang/Translation.h"
 
 #include <QComboBox>
 #include <QDateEdit>

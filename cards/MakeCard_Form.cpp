@@ -1,18 +1,18 @@
 #include "cards/MakeCard_Form.h"
 
-#include "store/AppState.h"
+#include "lang/Translation.h"
 #include "lock/CardOperations.h"
-#include "ui/CardWrite.h"
-#include "ui/CharacterLimit.h"
+#include "lock/StayTimes.h"
+#include "store/AppState.h"
 #include "store/Clock.h"
 #include "store/DataModule.h"
+#include "store/Settings.h"
+#include "ui/CardWrite.h"
+#include "ui/CharacterLimit.h"
 #include "ui/DataWidgets.h"
 #include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
-#include "store/Settings.h"
-#include "lock/StayTimes.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,14 +1,14 @@
 #include "cards/OpenDoorRecord_Form.h"
 
-#include "store/Clock.h"
 #include "cards/CsvExport.h"
-#include "store/DataModule.h"
-#include "ui/NamedWidgets.h"
 #include "cards/PrintLibrary.h"
-#include "ui/Prompts.h"
-#include "ui/TarvaneApplication.h"
 #include "lang/TLanguage.h"
 #include "lang/Translation.h"
+#include "store/Clock.h"
+#include "store/DataModule.h"
+#include "ui/NamedWidgets.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
 #include "ui/WindowRegistry.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "cards/ReadDataCard_Form.h"
 
-#include "store/DataModule.h"
 #include "cards/DoorRecordCollection.h"
 #include "lock/Encoder.h"
+#include "store/DataModule.h"
 #include "ui/TarvaneApplication.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "lock/CardIssue.h"
 #include "lock/Identifiers.h"
-#include "store/Operators.h"
 #include "lock/StayTimes.h"
+#include "store/Operators.h"
 
 #include <stdexcept>
 

@@ -1,16 +1,16 @@
 #include "desk/CheckCardForm.h"
 
-#include "store/AppState.h"
-#include "lock/CardOperations.h"
 #include "desk/CardReading.h"
-#include "ui/CardWrite.h"
-#include "store/DataModule.h"
-#include "lock/Encoder.h"
 #include "desk/GuestLeave_Form.h"
+#include "lang/Translation.h"
+#include "lock/CardOperations.h"
+#include "lock/Encoder.h"
+#include "store/AppState.h"
+#include "store/DataModule.h"
+#include "ui/CardWrite.h"
 #include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

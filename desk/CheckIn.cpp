@@ -2,8 +2,8 @@
 
 #include "lock/CardIssue.h"
 #include "lock/CardOperations.h"
-#include "store/Clock.h"
 #include "lock/Identifiers.h"
+#include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/Stays.h"
 

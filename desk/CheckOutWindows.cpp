@@ -2,9 +2,9 @@
 
 #include "desk/CheckCardForm.h"
 #include "desk/CheckOut.h"
-#include "store/DataModule.h"
 #include "desk/GuestLeave_Form.h"
 #include "desk/ModifyGuestCard_Form.h"
+#include "store/DataModule.h"
 #include "ui/WindowRegistry.h"
 
 void registerCheckOutWindows(WindowRegistry &registry)

@@ -1,10 +1,10 @@
 #include "desk/ClockRoom_Form.h"
 
-#include "store/AppState.h"
 #include "desk/CheckIn.h"
+#include "lang/Translation.h"
+#include "store/AppState.h"
 #include "store/Clock.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QDateEdit>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "desk/Extension.h"
 
+#include "desk/CardReading.h"
 #include "lock/CardIssue.h"
 #include "lock/CardOperations.h"
-#include "desk/CardReading.h"
 #include "lock/Encoder.h"
 #include "lock/Identifiers.h"
 #include "store/Settings.h"

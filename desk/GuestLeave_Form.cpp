@@ -1,10 +1,10 @@
 #include "desk/GuestLeave_Form.h"
 
-#include "store/AppState.h"
 #include "desk/CheckOut.h"
+#include "lang/Translation.h"
+#include "store/AppState.h"
 #include "store/DataModule.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

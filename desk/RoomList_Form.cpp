@@ -1,11 +1,11 @@
 #include "desk/RoomList_Form.h"
 
 #include "desk/CheckInKeys.h"
+#include "lang/Translation.h"
 #include "store/DataModule.h"
 #include "ui/DataWidgets.h"
 #include "ui/NamedWidgets.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

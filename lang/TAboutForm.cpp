@@ -1,10 +1,10 @@
 #include "lang/TAboutForm.h"
 
+#include "lang/TLanguage.h"
+#include "lang/Translation.h"
 #include "store/Paths.h"
 #include "store/ProfileFile.h"
 #include "store/Settings.h"
-#include "lang/TLanguage.h"
-#include "lang/Translation.h"
 #include "ui/WindowRegistry.h"
 
 #include <QFont>

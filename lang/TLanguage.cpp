@@ -1,12 +1,12 @@
 #include "lang/TLanguage.h"
 
+#include "lang/PublishedProperties.h"
 #include "store/DbError.h"
 #include "store/Paths.h"
-#include "ui/Prompts.h"
-#include "lang/PublishedProperties.h"
 #include "store/Sql.h"
 #include "store/StoredText.h"
 #include "store/WriteTransaction.h"
+#include "ui/Prompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "lang/Translation.h"
 
-#include "ui/Prompts.h"
-#include "store/Settings.h"
-#include "ui/TarvaneApplication.h"
 #include "lang/TLanguage.h"
+#include "store/Settings.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
 #include "ui/TranslationHooks.h"
 
 #include <QApplication>

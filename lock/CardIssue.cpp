@@ -1,9 +1,9 @@
 #include "lock/CardIssue.h"
 
-#include "store/CardCounters.h"
 #include "lock/CardOperations.h"
-#include "store/DbError.h"
 #include "lock/Identifiers.h"
+#include "store/CardCounters.h"
+#include "store/DbError.h"
 #include "store/Sql.h"
 
 #include <algorithm>

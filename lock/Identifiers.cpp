@@ -172,7 +172,8 @@ namespace {
 
 QString roomNamesStatement()
 {
-    return QStringLiteral("SELECT RoomStr, SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?");
+    return QStringLiteral(
+        "SELECT RoomStr, SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?");
 }
 
 RoomNames roomNamesOf(QSqlQuery &query)

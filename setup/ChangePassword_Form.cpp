@@ -1,13 +1,13 @@
 #include "setup/ChangePassword_Form.h"
 
-#include "ui/CharacterLimit.h"
-#include "store/DataModule.h"
-#include "ui/NamedWidgets.h"
-#include "setup/PasswordChange.h"
-#include "ui/Prompts.h"
-#include "store/Settings.h"
-#include "ui/TarvaneApplication.h"
 #include "lang/Translation.h"
+#include "setup/PasswordChange.h"
+#include "store/DataModule.h"
+#include "store/Settings.h"
+#include "ui/CharacterLimit.h"
+#include "ui/NamedWidgets.h"
+#include "ui/Prompts.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QGridLayout>
 #include <QLabel>

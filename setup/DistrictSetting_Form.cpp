@@ -1,8 +1,8 @@
 #include "setup/DistrictSetting_Form.h"
 
+#include "setup/HotelSetup.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
-#include "setup/HotelSetup.h"
 #include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
@@ -20,8 +20,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using Widgets::named;
 using Widgets::button;
+using Widgets::named;
 
 TDistrictSetting_Form::TDistrictSetting_Form(QWidget *parent)
     : QDialog(parent)

@@ -1,7 +1,7 @@
 #include "setup/HotelSetup.h"
 
-#include "store/DbError.h"
 #include "lock/Identifiers.h"
+#include "store/DbError.h"
 #include "store/Sql.h"
 #include "store/StoredText.h"
 #include "store/WriteTransaction.h"

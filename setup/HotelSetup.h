@@ -1,7 +1,7 @@
 #pragma once
 
-#include "store/Districts.h"
 #include "setup/RoomNumbering.h"
+#include "store/Districts.h"
 #include "store/RoomTypes.h"
 
 #include <QList>

@@ -1,13 +1,13 @@
 #include "setup/Operator_Form.h"
 
+#include "lang/Translation.h"
+#include "setup/OperatorAdmin.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
-#include "ui/NamedWidgets.h"
-#include "setup/OperatorAdmin.h"
 #include "store/Operators.h"
+#include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -27,8 +27,8 @@
 
 namespace {
 
-using Widgets::named;
 using Widgets::button;
+using Widgets::named;
 
 void showMessage(QWidget *parent, const char *text)
 {

@@ -1,17 +1,17 @@
 #include "setup/RoomInfo_Form.h"
 
+#include "lang/Translation.h"
+#include "setup/HotelSetup.h"
 #include "store/AppState.h"
-#include "ui/BitmapIcon.h"
-#include "ui/CharacterLimit.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
-#include "setup/HotelSetup.h"
-#include "ui/NamedWidgets.h"
 #include "store/Paths.h"
-#include "ui/Prompts.h"
 #include "store/Sql.h"
+#include "ui/BitmapIcon.h"
+#include "ui/CharacterLimit.h"
+#include "ui/NamedWidgets.h"
+#include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -28,8 +28,8 @@
 #include <QVBoxLayout>
 
 namespace {
-using Widgets::named;
 using Widgets::button;
+using Widgets::named;
 
 void showMessage(QWidget *parent, const QString &text)
 {

@@ -1,12 +1,12 @@
 #include "setup/RoomType_Form.h"
 
-#include "ui/DataWidgets.h"
-#include "store/DbError.h"
+#include "lang/Translation.h"
 #include "setup/HotelSetup.h"
+#include "store/DbError.h"
+#include "store/WriteTransaction.h"
+#include "ui/DataWidgets.h"
 #include "ui/NamedWidgets.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
-#include "store/WriteTransaction.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,8 +18,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using Widgets::named;
 using Widgets::button;
+using Widgets::named;
 
 TRoomType_Form::TRoomType_Form(QWidget *parent)
     : QDialog(parent)

@@ -11,8 +11,7 @@ class QSqlTableModel;
 
 // A table model's data source: the state of the row being edited, as the
 // windows that append and edit rows through table objects see it.
-class DataSource : public QObject
-{
+class DataSource : public QObject {
     Q_OBJECT
 public:
     enum State { Inactive, Browse, Edit, Insert };
@@ -51,8 +50,7 @@ private:
 };
 
 // The data module: the one connection of the program and what hangs on it.
-class Tdm : public QObject
-{
+class Tdm : public QObject {
     Q_OBJECT
 public:
     static constexpr auto ConnectionName = "conn";

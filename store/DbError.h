@@ -11,8 +11,7 @@ struct sqlite3;
 
 // A statement the database refused, carrying the database's own text. The
 // application's event handler shows it in the standard error box.
-class DbError : public std::runtime_error
-{
+class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString &text, const QString &nativeCode = {});
     explicit DbError(const QSqlError &error);

@@ -9,12 +9,22 @@
 
 const QStringList &operatorRightColumns()
 {
-    static const QStringList columns{
-        QStringLiteral("CheckIn"),        QStringLiteral("CheckOut"),     QStringLiteral("ClearCard"),
-        QStringLiteral("TimeCard"),       QStringLiteral("LostCard"),     QStringLiteral("EmergentCard"),
-        QStringLiteral("MasterCard"),     QStringLiteral("BuildingCard"), QStringLiteral("FloorCard"),
-        QStringLiteral("DistrictCard"),   QStringLiteral("SystemInfo"),   QStringLiteral("OperatorManage"),
-        QStringLiteral("DataCard"),       QStringLiteral("RoomType"),     QStringLiteral("RoomInfo"),
+    static const QStringList columns {
+        QStringLiteral("CheckIn"),
+        QStringLiteral("CheckOut"),
+        QStringLiteral("ClearCard"),
+        QStringLiteral("TimeCard"),
+        QStringLiteral("LostCard"),
+        QStringLiteral("EmergentCard"),
+        QStringLiteral("MasterCard"),
+        QStringLiteral("BuildingCard"),
+        QStringLiteral("FloorCard"),
+        QStringLiteral("DistrictCard"),
+        QStringLiteral("SystemInfo"),
+        QStringLiteral("OperatorManage"),
+        QStringLiteral("DataCard"),
+        QStringLiteral("RoomType"),
+        QStringLiteral("RoomInfo"),
         QStringLiteral("DistrictInfo"),
     };
     return columns;
@@ -29,9 +39,9 @@ bool OperatorRow::right(const QString &column) const
 std::optional<OperatorRow> findOperator(const QSqlDatabase &db, const QString &login)
 {
     static const QString sql = QStringLiteral("SELECT ID, Staffer, StafferName, Pass, Branch, GroupID, ")
-                               + operatorRightColumns().join(QStringLiteral(", "))
-                               + QStringLiteral(" FROM Operator WHERE lower(Staffer) = lower(?) ORDER BY ID");
-    QSqlQuery query = Sql::exec(db, sql, {login});
+        + operatorRightColumns().join(QStringLiteral(", "))
+        + QStringLiteral(" FROM Operator WHERE lower(Staffer) = lower(?) ORDER BY ID");
+    QSqlQuery query = Sql::exec(db, sql, { login });
     if (!query.next())
         return std::nullopt;
     OperatorRow row;
@@ -158,7 +168,7 @@ QString hashPassword(const QString &password)
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
@@ -180,7 +190,7 @@ bool verifyPassword(const QString &typed, const QString &stored)
     const QByteArray hash = stored.toLatin1();
     const QByteArray utf8 = typed.toUtf8();
     return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
-           == 0;
+        == 0;
 }
 
 PasswordMatch matchPassword(const QString &typed, const QString &stored)

@@ -11,8 +11,7 @@
 // The sixteen right columns of Operator, in table order.
 const QStringList &operatorRightColumns();
 
-struct OperatorRow
-{
+struct OperatorRow {
     int id = 0;
     QString staffer;
     QString stafferName;

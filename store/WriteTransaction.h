@@ -7,8 +7,7 @@
 // timeout) instead of failing half-way. A guard opened while another is open
 // on the same connection joins it: only the outermost one commits, and an
 // inner one left uncommitted dooms the whole transaction.
-class WriteTransaction
-{
+class WriteTransaction {
 public:
     explicit WriteTransaction(const QSqlDatabase &db);
     ~WriteTransaction();

@@ -1,8 +1,8 @@
 #include "ui/SystemInfo_Form.h"
 
 #include "store/AppState.h"
-#include "ui/NamedWidgets.h"
 #include "store/ProfileFile.h"
+#include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
 #include "ui/TranslationHooks.h"

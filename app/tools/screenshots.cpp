@@ -6,20 +6,20 @@
 // and written to messages.txt instead of being shown.
 //
 // Usage: tarvane-screenshots <program folder> <output folder>
-#include "store/Connection.h"
-#include "ui/DatabaseOpening.h"
-#include "store/DataModule.h"
-#include "lock/Encoder.h"
 #include "app/EncoderBinding.h"
 #include "app/LogonForm.h"
 #include "app/MainForm.h"
-#include "store/Paths.h"
 #include "app/ProgramWindows.h"
-#include "ui/Prompts.h"
+#include "lang/Translation.h"
+#include "lock/Encoder.h"
+#include "store/Connection.h"
+#include "store/DataModule.h"
+#include "store/Paths.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "ui/DatabaseOpening.h"
+#include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
-#include "lang/Translation.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDialog>

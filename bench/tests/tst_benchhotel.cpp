@@ -1,8 +1,8 @@
 #include "app/Board.h"
-#include "store/Connection.h"
 #include "bench/HotelGenerator.h"
-#include "lock/Identifiers.h"
 #include "bench/Measure.h"
+#include "lock/Identifiers.h"
+#include "store/Connection.h"
 #include "store/Sql.h"
 #include "tests/kit/TestEnv.h"
 

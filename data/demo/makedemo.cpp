@@ -3,9 +3,9 @@
 // cards in the journal, and two operators (admin and qiantai, password
 // 123456). The file is made beside the target and renamed into place, so a
 // half-made hotel never takes the target's name.
+#include "lock/Identifiers.h"
 #include "store/CardCounters.h"
 #include "store/Connection.h"
-#include "lock/Identifiers.h"
 #include "store/Operators.h"
 #include "store/Schema.h"
 #include "store/Sql.h"

@@ -84,16 +84,15 @@ int main(int argc, char **argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.mkpath(QStringLiteral(".")))
         return 1;
-    const struct
-    {
+    const struct {
         const char *file;
         bool occupied;
         bool underRepair;
     } pictures[] = {
-        {"Normal.bmp", false, false},
-        {"Normal_ModiRoom.bmp", false, true},
-        {"GuestIn.BMP", true, false},
-        {"GuestIn_ModiRoom.BMP", true, true},
+        { "Normal.bmp", false, false },
+        { "Normal_ModiRoom.bmp", false, true },
+        { "GuestIn.BMP", true, false },
+        { "GuestIn_ModiRoom.BMP", true, true },
     };
     for (const auto &pic : pictures) {
         if (!picture(pic.occupied, pic.underRepair).save(folder.filePath(QString::fromLatin1(pic.file)), "BMP")) {

@@ -3,10 +3,10 @@
 // Each text file holds one language's Dialog_Table and Component_Table rows
 // (the format is described at the top of data/language/2052.txt).
 
-#include "store/DbError.h"
-#include "store/Sql.h"
 #include "lang/TFileVersion.h"
 #include "lang/TLanguage.h"
+#include "store/DbError.h"
+#include "store/Sql.h"
 #include "store/WriteTransaction.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
-#include "store/AppState.h"
 #include "app/Backup.h"
-#include "store/Clock.h"
-#include "tests/kit/HotelFixture.h"
 #include "app/MainForm.h"
+#include "store/AppState.h"
+#include "store/Clock.h"
 #include "store/Migrations.h"
 #include "store/Operators.h"
 #include "store/Schema.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "store/AppState.h"
 #include "app/EncoderBinding.h"
-#include "tests/kit/HotelFixture.h"
-#include "tests/kit/LockTestSupport.h"
 #include "app/MainForm.h"
+#include "store/AppState.h"
 #include "store/Operators.h"
 #include "store/ProfileFile.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/LockTestSupport.h"
+#include "tests/kit/ScriptedPrompts.h"
 
 #include <QFile>
 #include <QTest>

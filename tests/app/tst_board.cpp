@@ -1,7 +1,7 @@
 #include "app/Board.h"
 #include "store/DbError.h"
-#include "tests/kit/HotelFixture.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
 
 #include <QTest>
 
@@ -149,7 +149,8 @@ void TestBoard::readBoard_refused()
             (void)readBoard(hotel.db(), {});
             QFAIL("the board was read without its stays");
         } catch (const DbError &error) {
-            QVERIFY2(error.text().contains(QLatin1String("guestinrecord"), Qt::CaseInsensitive), qPrintable(error.text()));
+            QVERIFY2(
+                error.text().contains(QLatin1String("guestinrecord"), Qt::CaseInsensitive), qPrintable(error.text()));
         }
     }
 }

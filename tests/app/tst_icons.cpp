@@ -1,9 +1,9 @@
-#include "ui/BitmapIcon.h"
-#include "tests/kit/HotelFixture.h"
 #include "app/MainForm.h"
 #include "store/Operators.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/BitmapIcon.h"
 
 #include <QDir>
 #include <QListWidget>

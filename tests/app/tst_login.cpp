@@ -1,10 +1,10 @@
-#include "tests/kit/HotelFixture.h"
 #include "app/Login.h"
 #include "app/LogonForm.h"
 #include "store/Operators.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "ui/TarvaneApplication.h"
 
 #include <QLabel>

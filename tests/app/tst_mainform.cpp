@@ -1,12 +1,12 @@
-#include "store/AppState.h"
-#include "tests/kit/HotelFixture.h"
 #include "app/MainForm.h"
 #include "app/MenuTable.h"
+#include "lang/Translation.h"
+#include "store/AppState.h"
 #include "store/Operators.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
-#include "lang/Translation.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDesktopServices>

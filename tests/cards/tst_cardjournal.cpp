@@ -1,13 +1,13 @@
 // The card journal browser: whole-day bounds, the card type filter, the
 // position shown, pruning rows older than two months and who may prune.
 #include "cards/CardJournalQuery.h"
-#include "store/Clock.h"
-#include "tests/kit/HotelFixture.h"
 #include "cards/MC_R_From.h"
+#include "store/Clock.h"
 #include "store/Operators.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,16 +1,16 @@
 // Door-opening record collection: what a data card or data collector carries
 // ends up in OpenDoorRecord, completed from the rooms, key kinds and journal.
-#include "store/AppState.h"
-#include "store/DbError.h"
 #include "cards/DoorRecordCollection.h"
 #include "cards/DoorRecordQuery.h"
-#include "lock/Encoder.h"
-#include "tests/kit/HotelFixture.h"
-#include "outside/hotellock/HotelLock.h"
-#include "tests/kit/LockTestSupport.h"
 #include "cards/ReadDataCard_Form.h"
-#include "tests/kit/ScriptedPrompts.h"
+#include "lock/Encoder.h"
+#include "outside/hotellock/HotelLock.h"
+#include "store/AppState.h"
+#include "store/DbError.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/LockTestSupport.h"
+#include "tests/kit/ScriptedPrompts.h"
 
 #include <QLabel>
 #include <QLibrary>

@@ -1,12 +1,12 @@
 // The door-opening record browser and its CSV export.
 #include "cards/CardsWindows.h"
-#include "store/Clock.h"
 #include "cards/CsvExport.h"
 #include "cards/DoorRecordQuery.h"
-#include "tests/kit/HotelFixture.h"
 #include "cards/OpenDoorRecord_Form.h"
-#include "tests/kit/ScriptedPrompts.h"
+#include "store/Clock.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "ui/WindowRegistry.h"
 
 #include <QFile>

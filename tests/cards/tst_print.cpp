@@ -2,11 +2,11 @@
 // as PDF and preview, and a program folder without the library.
 #include "cards/CardsWindows.h"
 #include "cards/DoorRecordQuery.h"
-#include "tests/kit/HotelFixture.h"
 #include "cards/OpenDoorRecord_Form.h"
 #include "cards/PrintLibrary.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>

@@ -1,21 +1,21 @@
 // Special cards: numbering, encoder call, journal row and counter of each kind,
 // failures that must leave counter and journal alone, and the window's rights,
 // choices, times and guard against a second write.
-#include "store/AppState.h"
 #include "cards/CardsWindows.h"
-#include "ui/CharacterLimit.h"
+#include "cards/MakeCard_Form.h"
+#include "cards/SpecialCard.h"
+#include "lock/Identifiers.h"
+#include "store/AppState.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
-#include "tests/kit/HotelFixture.h"
-#include "lock/Identifiers.h"
-#include "tests/kit/LockTestSupport.h"
-#include "cards/MakeCard_Form.h"
 #include "store/Operators.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
-#include "cards/SpecialCard.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/LockTestSupport.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/CharacterLimit.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>

@@ -5,9 +5,9 @@
 // hourly room and room picker tests.
 #include "store/AppState.h"
 #include "store/Clock.h"
+#include "store/Settings.h"
 #include "tests/kit/HotelFixture.h"
 #include "tests/kit/LockTestSupport.h"
-#include "store/Settings.h"
 
 #include <QFileInfo>
 #include <QtTest>

@@ -1,15 +1,15 @@
 // The card window: what a card read shows per card type, and cancelling a
 // card against the encoder simulator and a fresh hotel database.
-#include "store/AppState.h"
-#include "lock/CardData.h"
 #include "desk/CardReading.h"
 #include "desk/CheckCardForm.h"
-#include "store/Clock.h"
 #include "desk/DeskWindows.h"
+#include "lock/CardData.h"
+#include "store/AppState.h"
+#include "store/Clock.h"
+#include "store/Sql.h"
 #include "tests/kit/HotelFixture.h"
 #include "tests/kit/LockTestSupport.h"
 #include "tests/kit/ScriptedPrompts.h"
-#include "store/Sql.h"
 #include "ui/WindowRegistry.h"
 
 #include <QLabel>

@@ -1,13 +1,13 @@
 // Check-in: the card issue with its counter, journal row and stay, the
 // loss-report supersession, and the check-in window driven as the operator does.
 #include "desk/CheckIn.h"
-#include "store/DbError.h"
-#include "DeskInSupport.h"
 #include "desk/DeskWindows.h"
 #include "desk/GuestQuickIn_Form.h"
+#include "DeskInSupport.h"
 #include "lock/Identifiers.h"
-#include "tests/kit/ScriptedPrompts.h"
+#include "store/DbError.h"
 #include "store/StoredText.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "ui/TarvaneApplication.h"
 #include "ui/WindowRegistry.h"
 

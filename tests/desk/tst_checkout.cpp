@@ -1,13 +1,13 @@
 // Check-out: closing one stay, the board's quick check-out and the check-out
 // window, on a fresh hotel database of each dialect.
-#include "store/AppState.h"
 #include "desk/CheckOut.h"
-#include "store/Clock.h"
 #include "desk/DeskWindows.h"
 #include "desk/GuestLeave_Form.h"
+#include "store/AppState.h"
+#include "store/Clock.h"
+#include "store/Sql.h"
 #include "tests/kit/HotelFixture.h"
 #include "tests/kit/ScriptedPrompts.h"
-#include "store/Sql.h"
 #include "ui/WindowRegistry.h"
 
 #include <QHeaderView>

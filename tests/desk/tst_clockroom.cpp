@@ -1,8 +1,8 @@
 // The hourly room window: hours and end following each other, the issue
 // shared with check-in, and its own outcome texts.
 #include "desk/ClockRoom_Form.h"
-#include "DeskInSupport.h"
 #include "desk/DeskWindows.h"
+#include "DeskInSupport.h"
 #include "lock/Identifiers.h"
 #include "tests/kit/ScriptedPrompts.h"
 #include "ui/TarvaneApplication.h"

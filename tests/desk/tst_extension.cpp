@@ -1,15 +1,15 @@
 // Stay extension: the rule on both dialects and the window against the
 // encoder simulator.
-#include "store/AppState.h"
-#include "lock/CardData.h"
-#include "store/Clock.h"
 #include "desk/Extension.h"
-#include "tests/kit/HotelFixture.h"
-#include "tests/kit/LockTestSupport.h"
 #include "desk/ModifyGuestCard_Form.h"
-#include "tests/kit/ScriptedPrompts.h"
+#include "lock/CardData.h"
+#include "store/AppState.h"
+#include "store/Clock.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/LockTestSupport.h"
+#include "tests/kit/ScriptedPrompts.h"
 
 #include <QDateEdit>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The room picker: its query and filters on both dialects, and the window as
 // the check-in windows and the room status query open it.
-#include "DeskInSupport.h"
 #include "desk/DeskWindows.h"
 #include "desk/GuestQuickIn_Form.h"
 #include "desk/RoomList_Form.h"
 #include "desk/RoomListQuery.h"
+#include "DeskInSupport.h"
+#include "store/WriteTransaction.h"
 #include "tests/kit/ScriptedPrompts.h"
 #include "ui/TarvaneApplication.h"
 #include "ui/WindowRegistry.h"
-#include "store/WriteTransaction.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

@@ -1,11 +1,11 @@
 #include "HotelFixture.h"
 
 #include "store/Connection.h"
-#include "ui/DatabaseOpening.h"
 #include "store/Operators.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "ui/DatabaseOpening.h"
 
 #include <QDir>
 #include <QSqlError>

@@ -14,17 +14,17 @@ ScriptedPrompts::~ScriptedPrompts()
 
 void ScriptedPrompts::answer(QMessageBox::StandardButton button)
 {
-    m_answers.enqueue(Answer{button, std::nullopt});
+    m_answers.enqueue(Answer { button, std::nullopt });
 }
 
 void ScriptedPrompts::answerText(const std::optional<QString> &text)
 {
-    m_answers.enqueue(Answer{text ? QMessageBox::Ok : QMessageBox::Cancel, text});
+    m_answers.enqueue(Answer { text ? QMessageBox::Ok : QMessageBox::Cancel, text });
 }
 
 void ScriptedPrompts::answerFile(const QString &path)
 {
-    m_answers.enqueue(Answer{path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path});
+    m_answers.enqueue(Answer { path.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok, path });
 }
 
 QStringList ScriptedPrompts::texts() const
@@ -54,10 +54,9 @@ std::optional<ScriptedPrompts::Answer> ScriptedPrompts::take(const Asked &a)
 }
 
 QMessageBox::StandardButton ScriptedPrompts::message(QWidget *, QMessageBox::Icon icon, const QString &title,
-                                                     const QString &text, QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton)
+    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton)
 {
-    const auto answer = take(Asked{Message, icon, title, text, buttons, {}, {}});
+    const auto answer = take(Asked { Message, icon, title, text, buttons, {}, {} });
     if (answer)
         return answer->button;
     if (m_answerAll || buttons == QMessageBox::Ok)
@@ -65,10 +64,10 @@ QMessageBox::StandardButton ScriptedPrompts::message(QWidget *, QMessageBox::Ico
     return QMessageBox::Cancel;
 }
 
-std::optional<QString> ScriptedPrompts::inputText(QWidget *, const QString &title, const QString &label,
-                                                  const QString &defaultText)
+std::optional<QString> ScriptedPrompts::inputText(
+    QWidget *, const QString &title, const QString &label, const QString &defaultText)
 {
-    const auto answer = take(Asked{Input, QMessageBox::NoIcon, title, label, {}, defaultText, {}});
+    const auto answer = take(Asked { Input, QMessageBox::NoIcon, title, label, {}, defaultText, {} });
     if (answer)
         return answer->text;
     if (m_answerAll)
@@ -78,12 +77,12 @@ std::optional<QString> ScriptedPrompts::inputText(QWidget *, const QString &titl
 
 QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter)
 {
-    const auto answer = take(Asked{OpenFile, QMessageBox::NoIcon, {}, caption, {}, dir, filter});
+    const auto answer = take(Asked { OpenFile, QMessageBox::NoIcon, {}, caption, {}, dir, filter });
     return answer ? answer->text.value_or(QString()) : QString();
 }
 
 QString ScriptedPrompts::saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter)
 {
-    const auto answer = take(Asked{SaveFile, QMessageBox::NoIcon, {}, caption, {}, dir, filter});
+    const auto answer = take(Asked { SaveFile, QMessageBox::NoIcon, {}, caption, {}, dir, filter });
     return answer ? answer->text.value_or(QString()) : QString();
 }

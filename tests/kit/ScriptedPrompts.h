@@ -9,12 +9,10 @@
 // asked for, and answers from a queue. A prompt with no answer queued fails
 // the running test (and is answered with Cancel, or OK where that is the
 // only button).
-class ScriptedPrompts : public Prompts
-{
+class ScriptedPrompts : public Prompts {
 public:
     enum Kind { Message, Input, OpenFile, SaveFile };
-    struct Asked
-    {
+    struct Asked {
         Kind kind = Message;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QString title;
@@ -43,16 +41,14 @@ public:
     void clear();
 
     QMessageBox::StandardButton message(QWidget *parent, QMessageBox::Icon icon, const QString &title,
-                                        const QString &text, QMessageBox::StandardButtons buttons,
-                                        QMessageBox::StandardButton defaultButton) override;
-    std::optional<QString> inputText(QWidget *parent, const QString &title, const QString &label,
-                                     const QString &defaultText) override;
+        const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override;
+    std::optional<QString> inputText(
+        QWidget *parent, const QString &title, const QString &label, const QString &defaultText) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
 
 private:
-    struct Answer
-    {
+    struct Answer {
         QMessageBox::StandardButton button = QMessageBox::NoButton;
         std::optional<QString> text;
     };

@@ -1,7 +1,7 @@
-#include "outside/hotellock/HotelLock.h"
-#include "tests/kit/ScriptedPrompts.h"
-#include "store/Settings.h"
 #include "lang/TAboutForm.h"
+#include "outside/hotellock/HotelLock.h"
+#include "store/Settings.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "tests/kit/TestEnv.h"
 #include "ui/WindowRegistry.h"
 

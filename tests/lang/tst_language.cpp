@@ -1,10 +1,10 @@
 #include "lang/PublishedProperties.h"
-#include "tests/kit/ScriptedPrompts.h"
-#include "store/Settings.h"
-#include "ui/SystemInfo_Form.h"
-#include "tests/kit/TestEnv.h"
 #include "lang/TLanguage.h"
 #include "lang/Translation.h"
+#include "store/Settings.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "tests/kit/TestEnv.h"
+#include "ui/SystemInfo_Form.h"
 #include "ui/TranslationHooks.h"
 
 #include <QComboBox>
@@ -410,7 +410,7 @@ void TestLanguage::laterDialogRowWins()
     // An index that hands the rows back in another order than they were made.
     run(QStringLiteral("create index Dialog_ByText on Dialog_Table (FormName COLLATE NOCASE, MessageStr DESC)"));
     TestForm form;
-    QCOMPARE(form.language->variable(), QStringList({QStringLiteral("b second 0"), QStringLiteral("b second 1")}));
+    QCOMPARE(form.language->variable(), QStringList({ QStringLiteral("b second 0"), QStringLiteral("b second 1") }));
 }
 
 void TestLanguage::noRowsKeepDesignedTexts()

@@ -1,6 +1,6 @@
-#include "tests/kit/TestEnv.h"
 #include "lang/TFileVersion.h"
 #include "lang/TLanguage.h"
+#include "tests/kit/TestEnv.h"
 
 #include <QDir>
 #include <QFile>

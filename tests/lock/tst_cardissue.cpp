@@ -2,13 +2,13 @@
 // transaction with the card that used it, on both dialects.
 #include "lock/CardIssue.h"
 #include "lock/CardOperations.h"
+#include "lock/Identifiers.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
-#include "tests/kit/Dialects.h"
-#include "lock/Identifiers.h"
-#include "tests/kit/LockTestSupport.h"
 #include "store/ServerSession.h"
 #include "store/Settings.h"
+#include "tests/kit/Dialects.h"
+#include "tests/kit/LockTestSupport.h"
 
 #include <QSet>
 #include <QtTest>

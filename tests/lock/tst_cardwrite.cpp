@@ -1,14 +1,14 @@
 // The encoder loader, the card write sequences by the simulator's call log,
 // and the texts the operator sees for encoder results.
 #include "lock/CardOperations.h"
-#include "ui/CardPrompts.h"
 #include "lock/Encoder.h"
 #include "lock/Identifiers.h"
-#include "tests/kit/LockTestSupport.h"
 #include "lock/MessageLibrary.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
+#include "tests/kit/LockTestSupport.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "tests/kit/TestEnv.h"
+#include "ui/CardPrompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Room, card and time identifiers, and the look-ups on both dialects.
+#include "lock/CardOperations.h"
+#include "lock/Identifiers.h"
 #include "store/CardCounters.h"
 #include "store/CardJournal.h"
-#include "lock/CardOperations.h"
-#include "tests/kit/Dialects.h"
-#include "lock/Identifiers.h"
-#include "tests/kit/LockTestSupport.h"
 #include "store/Settings.h"
+#include "tests/kit/Dialects.h"
+#include "tests/kit/LockTestSupport.h"
 
 #include <QtTest>
 

@@ -2,12 +2,12 @@
 // driven through the encoder as the card windows drive it; both dialects.
 #include "lock/CardIssue.h"
 #include "lock/CardOperations.h"
-#include "store/Clock.h"
-#include "tests/kit/Dialects.h"
 #include "lock/Encoder.h"
 #include "lock/Identifiers.h"
-#include "tests/kit/LockTestSupport.h"
+#include "store/Clock.h"
 #include "store/Settings.h"
+#include "tests/kit/Dialects.h"
+#include "tests/kit/LockTestSupport.h"
 #include "tests/kit/TestEnv.h"
 
 #include <QtTest>

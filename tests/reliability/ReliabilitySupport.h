@@ -3,9 +3,9 @@
 // Helpers of the reliability tests: desks in processes of their own, each
 // with its own encoder simulator, and the invariants every kill and every
 // race must leave intact.
-#include "tests/kit/HotelFixture.h"
 #include "store/Sql.h"
 #include "store/StoredText.h"
+#include "tests/kit/HotelFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,17 +8,17 @@
 //
 // Prints "ready" once connected and "done <guest> <special> <failures>" at
 // the end; with --forever it checks guests in until it is killed.
-#include "lock/CardOperations.h"
+#include "cards/SpecialCard.h"
 #include "desk/CheckIn.h"
+#include "lock/CardOperations.h"
+#include "lock/Encoder.h"
+#include "outside/hotellock/HotelLock.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
-#include "lock/Encoder.h"
-#include "outside/hotellock/HotelLock.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
-#include "cards/SpecialCard.h"
 
 #include <QCoreApplication>
 #include <QLibrary>

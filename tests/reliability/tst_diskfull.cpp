@@ -1,13 +1,13 @@
+#include "cards/SpecialCard.h"
 #include "desk/CheckIn.h"
+#include "ReliabilitySupport.h"
+#include "setup/HotelSetup.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
-#include "setup/HotelSetup.h"
-#include "tests/kit/LockTestSupport.h"
 #include "store/Operators.h"
-#include "ReliabilitySupport.h"
 #include "store/Settings.h"
-#include "cards/SpecialCard.h"
 #include "store/WriteTransaction.h"
+#include "tests/kit/LockTestSupport.h"
 
 #include <QDir>
 #include <QFile>

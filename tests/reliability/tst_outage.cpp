@@ -1,11 +1,11 @@
-#include "store/AppState.h"
-#include "desk/CheckIn.h"
-#include "tests/kit/LockTestSupport.h"
 #include "app/MainForm.h"
-#include "store/Operators.h"
+#include "desk/CheckIn.h"
 #include "ReliabilitySupport.h"
-#include "tests/kit/ScriptedPrompts.h"
+#include "store/AppState.h"
+#include "store/Operators.h"
 #include "store/Settings.h"
+#include "tests/kit/LockTestSupport.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "ui/TarvaneApplication.h"
 
 #include <QListWidget>

@@ -1,13 +1,13 @@
 #include "setup/ChangePassword_Form.h"
-#include "ui/CharacterLimit.h"
+#include "setup/PasswordChange.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
-#include "tests/kit/HotelFixture.h"
 #include "store/Operators.h"
-#include "setup/PasswordChange.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/CharacterLimit.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "store/AppState.h"
-#include "ui/BitmapIcon.h"
-#include "tests/kit/HotelFixture.h"
 #include "setup/HotelSetup.h"
 #include "setup/RoomInfo_Form.h"
-#include "tests/kit/ScriptedPrompts.h"
+#include "store/AppState.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/BitmapIcon.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "tests/kit/HotelFixture.h"
 #include "setup/HotelSetup.h"
 #include "setup/RoomType_Form.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Sql.h"
+#include "tests/kit/HotelFixture.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "ui/TarvaneApplication.h"
 
 #include <QLineEdit>

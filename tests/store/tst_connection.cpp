@@ -1,13 +1,13 @@
 #include "store/Connection.h"
-#include "ui/DatabaseOpening.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Schema.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
-#include "tests/kit/TestEnv.h"
 #include "store/WriteTransaction.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "tests/kit/TestEnv.h"
+#include "ui/DatabaseOpening.h"
 
 #include <QDir>
 #include <QFile>

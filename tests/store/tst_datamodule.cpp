@@ -2,12 +2,12 @@
 
 #include "store/Connection.h"
 #include "store/DataModule.h"
-#include "ui/DataWidgets.h"
 #include "store/DbError.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/ServerSession.h"
 #include "store/Sql.h"
 #include "store/WriteTransaction.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/DataWidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -278,7 +278,7 @@ void tst_DataModule::tableObjectLetsGoOfItsRows()
     {
         WriteTransaction tx(db);
         for (int i = 0; i < 300; ++i)
-            Sql::exec(db, QStringLiteral("INSERT INTO RoomType (Title) VALUES (?)"), {QString::number(i)});
+            Sql::exec(db, QStringLiteral("INSERT INTO RoomType (Title) VALUES (?)"), { QString::number(i) });
         tx.commit();
     }
     Tdm &data = open(QStringLiteral("sqlite"));
@@ -292,7 +292,7 @@ void tst_DataModule::tableObjectLetsGoOfItsRows()
         other.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
-    QCOMPARE(data.GetDataTypeItems(6), QStringList{"8"});
+    QCOMPARE(data.GetDataTypeItems(6), QStringList { "8" });
 }
 
 // A server connection that a statement found lost is opened again by the

@@ -1,14 +1,14 @@
 #include "store/AppState.h"
 #include "store/Connection.h"
-#include "ui/DatabaseOpening.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Migrations.h"
 #include "store/Schema.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "tests/kit/ScriptedPrompts.h"
 #include "tests/kit/TestEnv.h"
+#include "ui/DatabaseOpening.h"
 
 #include <QDir>
 #include <QFile>

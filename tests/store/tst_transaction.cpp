@@ -2,10 +2,10 @@
 
 #include "store/Connection.h"
 #include "store/DbError.h"
-#include "tests/kit/ScriptedPrompts.h"
 #include "store/Sql.h"
-#include "ui/TarvaneApplication.h"
 #include "store/WriteTransaction.h"
+#include "tests/kit/ScriptedPrompts.h"
+#include "ui/TarvaneApplication.h"
 
 #include <QThread>
 #include <QtTest>
@@ -232,7 +232,6 @@ void tst_Transaction::finishedQuerySeesOtherDesksCommit()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
 }
-
 
 // The server session keeps its statements prepared: each run answers for its
 // own values, and a connection opened again prepares them anew, inside a
