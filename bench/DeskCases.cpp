@@ -2,8 +2,8 @@
 
 #include "cards/CardJournalQuery.h"
 #include "cards/DoorRecordCollection.h"
-#include "desk/CheckIn.h"
-#include "desk/RoomListQuery.h"
+#include "desk/checkin/CheckIn.h"
+#include "desk/roompicker/RoomListQuery.h"
 #include "lock/CardData.h"
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"

@@ -1,7 +1,7 @@
 // The card window: what a card read shows per card type, and cancelling a
 // card against the encoder simulator and a fresh hotel database.
-#include "desk/CardReading.h"
-#include "desk/CheckCardForm.h"
+#include "desk/cardread/CardReading.h"
+#include "desk/cardread/CheckCardForm.h"
 #include "desk/DeskWindows.h"
 #include "lock/CardData.h"
 #include "store/AppState.h"

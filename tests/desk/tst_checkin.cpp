@@ -1,8 +1,8 @@
 // Check-in: the card issue with its counter, journal row and stay, the
 // loss-report supersession, and the check-in window driven as the operator does.
-#include "desk/CheckIn.h"
+#include "desk/checkin/CheckIn.h"
+#include "desk/checkin/GuestQuickIn_Form.h"
 #include "desk/DeskWindows.h"
-#include "desk/GuestQuickIn_Form.h"
 #include "DeskInSupport.h"
 #include "lock/Identifiers.h"
 #include "store/DbError.h"

@@ -1,8 +1,8 @@
 // Check-out: closing one stay, the board's quick check-out and the check-out
 // window, on a fresh hotel database of each dialect.
-#include "desk/CheckOut.h"
+#include "desk/checkout/CheckOut.h"
+#include "desk/checkout/GuestLeave_Form.h"
 #include "desk/DeskWindows.h"
-#include "desk/GuestLeave_Form.h"
 #include "store/AppState.h"
 #include "store/Clock.h"
 #include "store/Sql.h"

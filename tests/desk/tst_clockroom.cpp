@@ -1,6 +1,6 @@
 // The hourly room window: hours and end following each other, the issue
 // shared with check-in, and its own outcome texts.
-#include "desk/ClockRoom_Form.h"
+#include "desk/checkin/ClockRoom_Form.h"
 #include "desk/DeskWindows.h"
 #include "DeskInSupport.h"
 #include "lock/Identifiers.h"

@@ -1,7 +1,7 @@
 // Stay extension: the rule on both dialects and the window against the
 // encoder simulator.
-#include "desk/Extension.h"
-#include "desk/ModifyGuestCard_Form.h"
+#include "desk/cardchange/Extension.h"
+#include "desk/cardchange/ModifyGuestCard_Form.h"
 #include "lock/CardData.h"
 #include "store/AppState.h"
 #include "store/Clock.h"

@@ -1,9 +1,9 @@
 // The room picker: its query and filters on both dialects, and the window as
 // the check-in windows and the room status query open it.
+#include "desk/checkin/GuestQuickIn_Form.h"
 #include "desk/DeskWindows.h"
-#include "desk/GuestQuickIn_Form.h"
-#include "desk/RoomList_Form.h"
-#include "desk/RoomListQuery.h"
+#include "desk/roompicker/RoomList_Form.h"
+#include "desk/roompicker/RoomListQuery.h"
 #include "DeskInSupport.h"
 #include "store/WriteTransaction.h"
 #include "tests/kit/ScriptedPrompts.h"

@@ -9,7 +9,7 @@
 // Prints "ready" once connected and "done <guest> <special> <failures>" at
 // the end; with --forever it checks guests in until it is killed.
 #include "cards/SpecialCard.h"
-#include "desk/CheckIn.h"
+#include "desk/checkin/CheckIn.h"
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"
 #include "outside/hotellock/HotelLock.h"

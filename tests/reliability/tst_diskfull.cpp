@@ -1,5 +1,5 @@
 #include "cards/SpecialCard.h"
-#include "desk/CheckIn.h"
+#include "desk/checkin/CheckIn.h"
 #include "ReliabilitySupport.h"
 #include "setup/HotelSetup.h"
 #include "store/Connection.h"

@@ -1,7 +1,7 @@
 #include "app/Login.h"
 #include "cards/CsvExport.h"
 #include "cards/DoorRecordQuery.h"
-#include "desk/CheckIn.h"
+#include "desk/checkin/CheckIn.h"
 #include "ReliabilitySupport.h"
 #include "setup/HotelSetup.h"
 #include "setup/OperatorAdmin.h"

@@ -1,5 +1,5 @@
 #include "app/MainForm.h"
-#include "desk/CheckIn.h"
+#include "desk/checkin/CheckIn.h"
 #include "ReliabilitySupport.h"
 #include "store/AppState.h"
 #include "store/Operators.h"

@@ -1,9 +1,9 @@
 #include "desk/DeskWindows.h"
 
-#include "desk/CheckCardForm.h"
-#include "desk/CheckOut.h"
-#include "desk/GuestLeave_Form.h"
-#include "desk/ModifyGuestCard_Form.h"
+#include "desk/cardchange/ModifyGuestCard_Form.h"
+#include "desk/cardread/CheckCardForm.h"
+#include "desk/checkout/CheckOut.h"
+#include "desk/checkout/GuestLeave_Form.h"
 #include "store/DataModule.h"
 #include "ui/WindowRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "desk/RoomListQuery.h"
+#include "desk/roompicker/RoomListQuery.h"
 
 #include "store/Sql.h"
 #include "store/StoredText.h"

@@ -1,4 +1,4 @@
-#include "desk/CheckIn.h"
+#include "desk/checkin/CheckIn.h"
 
 #include "lock/CardIssue.h"
 #include "lock/CardOperations.h"

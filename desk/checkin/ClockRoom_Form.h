@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/GuestQuickIn_Form.h"
+#include "desk/checkin/GuestQuickIn_Form.h"
 
 // Hourly room: the check-in window with the stay counted in hours.
 class TClockRoom_Form : public TGuestQuickIn_Form {

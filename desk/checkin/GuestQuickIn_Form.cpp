@@ -1,7 +1,7 @@
-#include "desk/GuestQuickIn_Form.h"
+#include "desk/checkin/GuestQuickIn_Form.h"
 
-#include "desk/CheckIn.h"
-#include "desk/CheckInKeys.h"
+#include "desk/checkin/CheckIn.h"
+#include "desk/checkin/CheckInKeys.h"
 #include "lang/TLanguage.h"
 #include "lang/Translation.h"
 #include "lock/CardOperations.h"

@@ -1,6 +1,6 @@
-#include "desk/ClockRoom_Form.h"
+#include "desk/checkin/ClockRoom_Form.h"
 
-#include "desk/CheckIn.h"
+#include "desk/checkin/CheckIn.h"
 #include "lang/Translation.h"
 #include "store/AppState.h"
 #include "store/Clock.h"

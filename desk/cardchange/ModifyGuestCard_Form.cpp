@@ -1,7 +1,7 @@
-#include "desk/ModifyGuestCard_Form.h"
+#include "desk/cardchange/ModifyGuestCard_Form.h"
 
-#include "desk/Extension.h"
-#include "desk/GuestLeave_Form.h"
+#include "desk/cardchange/Extension.h"
+#include "desk/checkout/GuestLeave_Form.h"
 #include "lang/TLanguage.h"
 #include "lang/Translation.h"
 #include "lock/CardOperations.h"

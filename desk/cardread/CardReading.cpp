@@ -1,4 +1,4 @@
-#include "desk/CardReading.h"
+#include "desk/cardread/CardReading.h"
 
 #include "lock/CardOperations.h"
 #include "lock/Identifiers.h"

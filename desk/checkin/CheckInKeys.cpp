@@ -1,4 +1,4 @@
-#include "desk/CheckInKeys.h"
+#include "desk/checkin/CheckInKeys.h"
 
 #include "ui/TarvaneApplication.h"
 

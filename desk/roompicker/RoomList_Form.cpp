@@ -1,6 +1,6 @@
-#include "desk/RoomList_Form.h"
+#include "desk/roompicker/RoomList_Form.h"
 
-#include "desk/CheckInKeys.h"
+#include "desk/checkin/CheckInKeys.h"
 #include "lang/Translation.h"
 #include "store/DataModule.h"
 #include "ui/DataWidgets.h"

@@ -1,7 +1,7 @@
-#include "desk/CheckCardForm.h"
+#include "desk/cardread/CheckCardForm.h"
 
-#include "desk/CardReading.h"
-#include "desk/GuestLeave_Form.h"
+#include "desk/cardread/CardReading.h"
+#include "desk/checkout/GuestLeave_Form.h"
 #include "lang/Translation.h"
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"

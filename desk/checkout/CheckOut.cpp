@@ -1,4 +1,4 @@
-#include "desk/CheckOut.h"
+#include "desk/checkout/CheckOut.h"
 
 #include "store/Clock.h"
 #include "store/WriteTransaction.h"

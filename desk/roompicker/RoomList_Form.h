@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/RoomListQuery.h"
+#include "desk/roompicker/RoomListQuery.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "desk/GuestLeave_Form.h"
+#include "desk/checkout/GuestLeave_Form.h"
 
-#include "desk/CheckOut.h"
+#include "desk/checkout/CheckOut.h"
 #include "lang/Translation.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"

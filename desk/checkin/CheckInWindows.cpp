@@ -1,8 +1,8 @@
 #include "desk/DeskWindows.h"
 
-#include "desk/ClockRoom_Form.h"
-#include "desk/GuestQuickIn_Form.h"
-#include "desk/RoomList_Form.h"
+#include "desk/checkin/ClockRoom_Form.h"
+#include "desk/checkin/GuestQuickIn_Form.h"
+#include "desk/roompicker/RoomList_Form.h"
 #include "ui/WindowRegistry.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "desk/Extension.h"
+#include "desk/cardchange/Extension.h"
 
-#include "desk/CardReading.h"
+#include "desk/cardread/CardReading.h"
 #include "lock/CardIssue.h"
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"
