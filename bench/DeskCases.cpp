@@ -1,7 +1,7 @@
 #include "bench/DeskCases.h"
 
-#include "cards/CardJournalQuery.h"
-#include "cards/DoorRecordCollection.h"
+#include "cards/collection/DoorRecordCollection.h"
+#include "cards/journal/CardJournalQuery.h"
 #include "desk/checkin/CheckIn.h"
 #include "desk/roompicker/RoomListQuery.h"
 #include "lock/CardData.h"

@@ -1,7 +1,7 @@
 // The card journal browser: whole-day bounds, the card type filter, the
 // position shown, pruning rows older than two months and who may prune.
-#include "cards/CardJournalQuery.h"
-#include "cards/MC_R_From.h"
+#include "cards/journal/CardJournalQuery.h"
+#include "cards/journal/MC_R_From.h"
 #include "store/Clock.h"
 #include "store/Operators.h"
 #include "store/Settings.h"

@@ -1,8 +1,8 @@
 // Door-opening record collection: what a data card or data collector carries
 // ends up in OpenDoorRecord, completed from the rooms, key kinds and journal.
-#include "cards/DoorRecordCollection.h"
-#include "cards/DoorRecordQuery.h"
-#include "cards/ReadDataCard_Form.h"
+#include "cards/collection/DoorRecordCollection.h"
+#include "cards/collection/ReadDataCard_Form.h"
+#include "cards/doorrecords/DoorRecordQuery.h"
 #include "lock/Encoder.h"
 #include "outside/hotellock/HotelLock.h"
 #include "store/AppState.h"

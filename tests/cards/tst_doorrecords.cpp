@@ -1,8 +1,8 @@
 // The door-opening record browser and its CSV export.
 #include "cards/CardsWindows.h"
-#include "cards/CsvExport.h"
-#include "cards/DoorRecordQuery.h"
-#include "cards/OpenDoorRecord_Form.h"
+#include "cards/doorrecords/CsvExport.h"
+#include "cards/doorrecords/DoorRecordQuery.h"
+#include "cards/doorrecords/OpenDoorRecord_Form.h"
 #include "store/Clock.h"
 #include "store/Sql.h"
 #include "tests/kit/HotelFixture.h"

@@ -1,9 +1,9 @@
 // The report printing library and its caller: the door-opening record report
 // as PDF and preview, and a program folder without the library.
 #include "cards/CardsWindows.h"
-#include "cards/DoorRecordQuery.h"
-#include "cards/OpenDoorRecord_Form.h"
-#include "cards/PrintLibrary.h"
+#include "cards/doorrecords/DoorRecordQuery.h"
+#include "cards/doorrecords/OpenDoorRecord_Form.h"
+#include "cards/doorrecords/PrintLibrary.h"
 #include "store/Sql.h"
 #include "tests/kit/HotelFixture.h"
 #include "tests/kit/ScriptedPrompts.h"

@@ -2,8 +2,8 @@
 // failures that must leave counter and journal alone, and the window's rights,
 // choices, times and guard against a second write.
 #include "cards/CardsWindows.h"
-#include "cards/MakeCard_Form.h"
-#include "cards/SpecialCard.h"
+#include "cards/specialcards/MakeCard_Form.h"
+#include "cards/specialcards/SpecialCard.h"
 #include "lock/Identifiers.h"
 #include "store/AppState.h"
 #include "store/Clock.h"

@@ -8,7 +8,7 @@
 //
 // Prints "ready" once connected and "done <guest> <special> <failures>" at
 // the end; with --forever it checks guests in until it is killed.
-#include "cards/SpecialCard.h"
+#include "cards/specialcards/SpecialCard.h"
 #include "desk/checkin/CheckIn.h"
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"

@@ -1,4 +1,4 @@
-#include "cards/SpecialCard.h"
+#include "cards/specialcards/SpecialCard.h"
 #include "desk/checkin/CheckIn.h"
 #include "ReliabilitySupport.h"
 #include "setup/HotelSetup.h"

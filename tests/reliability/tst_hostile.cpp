@@ -1,6 +1,6 @@
 #include "app/Login.h"
-#include "cards/CsvExport.h"
-#include "cards/DoorRecordQuery.h"
+#include "cards/doorrecords/CsvExport.h"
+#include "cards/doorrecords/DoorRecordQuery.h"
 #include "desk/checkin/CheckIn.h"
 #include "ReliabilitySupport.h"
 #include "setup/HotelSetup.h"

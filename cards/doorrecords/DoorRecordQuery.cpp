@@ -1,4 +1,4 @@
-#include "cards/DoorRecordQuery.h"
+#include "cards/doorrecords/DoorRecordQuery.h"
 
 namespace DoorRecords {
 

@@ -1,4 +1,4 @@
-#include "cards/PrintLibrary.h"
+#include "cards/doorrecords/PrintLibrary.h"
 
 #include "store/Paths.h"
 #include "ui/TarvaneApplication.h"

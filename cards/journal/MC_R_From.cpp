@@ -1,4 +1,4 @@
-#include "cards/MC_R_From.h"
+#include "cards/journal/MC_R_From.h"
 
 #include "lang/TLanguage.h"
 #include "lang/Translation.h"

@@ -1,4 +1,4 @@
-#include "cards/CardJournalQuery.h"
+#include "cards/journal/CardJournalQuery.h"
 
 #include "store/Sql.h"
 #include "store/StoredText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/SpecialCard.h"
+#include "cards/specialcards/SpecialCard.h"
 
 #include <QDialog>
 

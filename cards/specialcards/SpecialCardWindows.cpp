@@ -1,7 +1,7 @@
 #include "cards/CardsWindows.h"
 
-#include "cards/MakeCard_Form.h"
-#include "cards/MC_R_From.h"
+#include "cards/journal/MC_R_From.h"
+#include "cards/specialcards/MakeCard_Form.h"
 #include "ui/WindowRegistry.h"
 
 #include <QTabWidget>

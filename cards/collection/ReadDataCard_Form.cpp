@@ -1,6 +1,6 @@
-#include "cards/ReadDataCard_Form.h"
+#include "cards/collection/ReadDataCard_Form.h"
 
-#include "cards/DoorRecordCollection.h"
+#include "cards/collection/DoorRecordCollection.h"
 #include "lock/Encoder.h"
 #include "store/DataModule.h"
 #include "ui/TarvaneApplication.h"

@@ -1,7 +1,7 @@
-#include "cards/OpenDoorRecord_Form.h"
+#include "cards/doorrecords/OpenDoorRecord_Form.h"
 
-#include "cards/CsvExport.h"
-#include "cards/PrintLibrary.h"
+#include "cards/doorrecords/CsvExport.h"
+#include "cards/doorrecords/PrintLibrary.h"
 #include "lang/TLanguage.h"
 #include "lang/Translation.h"
 #include "store/Clock.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/DoorRecordQuery.h"
+#include "cards/doorrecords/DoorRecordQuery.h"
 
 #include <QDialog>
 #include <QList>

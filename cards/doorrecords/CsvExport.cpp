@@ -1,4 +1,4 @@
-#include "cards/CsvExport.h"
+#include "cards/doorrecords/CsvExport.h"
 
 #include <QSaveFile>
 

@@ -1,7 +1,7 @@
 #include "cards/CardsWindows.h"
 
-#include "cards/OpenDoorRecord_Form.h"
-#include "cards/ReadDataCard_Form.h"
+#include "cards/collection/ReadDataCard_Form.h"
+#include "cards/doorrecords/OpenDoorRecord_Form.h"
 #include "store/DataModule.h"
 #include "store/DoorRecords.h"
 #include "store/Sql.h"

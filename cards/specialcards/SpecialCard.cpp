@@ -1,4 +1,4 @@
-#include "cards/SpecialCard.h"
+#include "cards/specialcards/SpecialCard.h"
 
 #include "lock/CardIssue.h"
 #include "lock/Identifiers.h"

@@ -1,4 +1,4 @@
-#include "cards/DoorRecordCollection.h"
+#include "cards/collection/DoorRecordCollection.h"
 
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"

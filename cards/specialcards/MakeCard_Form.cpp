@@ -1,4 +1,4 @@
-#include "cards/MakeCard_Form.h"
+#include "cards/specialcards/MakeCard_Form.h"
 
 #include "lang/Translation.h"
 #include "lock/CardOperations.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/CardJournalQuery.h"
+#include "cards/journal/CardJournalQuery.h"
 
 #include <QDialog>
 #include <QSqlQueryModel>
