@@ -244,28 +244,25 @@ CaseResult cardIssueCase(OpenHotel &hotel, const QString &name, int repeats)
         issue.recordCard(card, QStringLiteral("宾客"), QStringLiteral("发客人卡") + roomStr);
         issue.commit();
     };
-    const auto ours = timeRuns(repeats, issueOne);
-    const double encoderMedian = median(encoderMs);
-
-    std::vector<double> raw;
+    std::function<void()> rawIssueOne;
+    std::unique_ptr<RawSqlite::Statement> exists, block, counter, advance, roomStrOf, systemRoomStrOf, journal;
+    const QByteArray startText = utf8(Sql::dateTimeValue(start).toString());
+    const QByteArray endText = utf8(Sql::dateTimeValue(end).toString());
     if (hotel.raw) {
-        auto exists = hotel.raw->prepare(QStringLiteral("SELECT 1 FROM RoomInfo WHERE RoomStr = ?"));
-        auto block
-            = hotel.raw->prepare(QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"));
-        auto counter = hotel.raw->prepare(QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?"));
-        auto advance = hotel.raw->prepare(
+        exists = hotel.raw->prepare(QStringLiteral("SELECT 1 FROM RoomInfo WHERE RoomStr = ?"));
+        block = hotel.raw->prepare(QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"));
+        counter = hotel.raw->prepare(QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?"));
+        advance = hotel.raw->prepare(
             QStringLiteral("UPDATE RoomInfo SET CardSn = COALESCE(CardSn, 0) + 1 WHERE RoomStr = ?"));
-        auto roomStrOf = hotel.raw->prepare(
+        roomStrOf = hotel.raw->prepare(
             QStringLiteral("SELECT RoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
-        auto systemRoomStrOf = hotel.raw->prepare(
+        systemRoomStrOf = hotel.raw->prepare(
             QStringLiteral("SELECT SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
-        auto journal = hotel.raw->prepare(
+        journal = hotel.raw->prepare(
             QStringLiteral("INSERT INTO MakeCardRecord (CardType, Rom, RoomStr, enOverride, Holder, Explain, MakeUser, "
                            "MakeName, Floor, District, Buiding, StartTime, EndTime, InputTime) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        const QByteArray startText = utf8(Sql::dateTimeValue(start).toString());
-        const QByteArray endText = utf8(Sql::dateTimeValue(end).toString());
-        raw = timeRuns(repeats, [&] {
+        rawIssueOne = [&] {
             const QString roomStr = pick().roomStr;
             const QByteArray key = utf8(roomStr);
             exists->bind(1, key).step();
@@ -293,8 +290,10 @@ CaseResult cardIssueCase(OpenHotel &hotel, const QString &name, int repeats)
             journal->step();
             journal->reset();
             hotel.raw->exec("COMMIT");
-        });
+        };
     }
+    const auto [ours, raw] = timeTurns(repeats, issueOne, rawIssueOne);
+    const double encoderMedian = median(encoderMs);
     CaseResult result = compare(name, ours, raw);
     setThroughput(result, raw);
     result.note = QStringLiteral("encoder simulator %1 ms of it").arg(encoderMedian, 0, 'f', 3);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -201,7 +202,17 @@ CaseResult checkInCase(OpenHotel &hotel, const QString &name, int repeats)
         if (code != 1)
             throw std::runtime_error("the encoder simulator refused the guest card: " + std::to_string(code));
     };
-    const auto ours = timeRuns(repeats, checkInOne);
+    std::optional<CheckInStatements> statements;
+    std::function<void()> rawCheckInOne;
+    if (hotel.raw) {
+        statements = prepareCheckIn(*hotel.raw);
+        rawCheckInOne = [&] {
+            const QString roomStr = pick();
+            runCheckIn(
+                *hotel.raw, *statements, roomStr, start, end, guestName, guestId, QStringLiteral("发客人卡") + roomStr);
+        };
+    }
+    const auto [ours, raw] = timeTurns(repeats, checkInOne, rawCheckInOne);
 
     // The simulator's share: the same card written alone.
     std::vector<double> encoderMs;
@@ -220,15 +231,6 @@ CaseResult checkInCase(OpenHotel &hotel, const QString &name, int repeats)
     }
     const double encoderMedian = median(encoderMs);
 
-    std::vector<double> raw;
-    if (hotel.raw) {
-        CheckInStatements statements = prepareCheckIn(*hotel.raw);
-        raw = timeRuns(repeats, [&] {
-            const QString roomStr = pick();
-            runCheckIn(
-                *hotel.raw, statements, roomStr, start, end, guestName, guestId, QStringLiteral("发客人卡") + roomStr);
-        });
-    }
     CaseResult result = compare(name, ours, raw);
     setThroughput(result, raw);
     result.note = QStringLiteral("loss report applied; encoder simulator %1 ms of it").arg(encoderMedian, 0, 'f', 3);

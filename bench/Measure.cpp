@@ -45,6 +45,27 @@ std::vector<double> timeRuns(int repeats, const std::function<void()> &work, int
     return samples;
 }
 
+TurnTimes timeTurns(int repeats, const std::function<void()> &ours, const std::function<void()> &raw)
+{
+    if (!raw)
+        return { timeRuns(repeats, ours), {} };
+    ours();
+    raw();
+    TurnTimes times;
+    times.ours.reserve(size_t(repeats));
+    times.raw.reserve(size_t(repeats));
+    QElapsedTimer timer;
+    for (int i = 0; i < repeats; ++i) {
+        timer.start();
+        ours();
+        times.ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        raw();
+        times.raw.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return times;
+}
+
 CaseResult compare(const QString &name, const std::vector<double> &ours, const std::vector<double> &raw)
 {
     CaseResult result = alone(name, ours);

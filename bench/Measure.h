@@ -26,6 +26,15 @@ double percentile95(std::vector<double> samples);
 // Runs work repeats times (after warmup unmeasured runs) and returns each run's milliseconds.
 std::vector<double> timeRuns(int repeats, const std::function<void()> &work, int warmup = 1);
 
+// Runs ours and the raw baseline in turns, one run of each, so that both meet
+// the same disk and the same neighbours; returns ours' milliseconds and the
+// baseline's. Without a baseline only ours runs.
+struct TurnTimes {
+    std::vector<double> ours;
+    std::vector<double> raw;
+};
+TurnTimes timeTurns(int repeats, const std::function<void()> &ours, const std::function<void()> &raw);
+
 // Ours against the raw baseline: the ratio compares the medians.
 CaseResult compare(const QString &name, const std::vector<double> &ours, const std::vector<double> &raw);
 CaseResult alone(const QString &name, const std::vector<double> &ours);

@@ -7,15 +7,23 @@
 
 #include <QHash>
 #include <QSqlDriver>
+#include <QSqlResult>
 
 #include <sqlite3.h>
 
 namespace {
 
-// Server statements prepared once per session: preparing, running and
-// releasing each would cost the desk three round trips where running costs one.
+// Statements prepared once per connection. On a server, preparing, running and
+// releasing each would cost the desk three round trips where running costs
+// one; on the embedded file, preparing costs more than running a one-row write.
+struct StatementOwner {
+    ServerSession::Identity session; // the server session, or none
+    sqlite3 *file = nullptr; // the open embedded file, or none
+    bool operator==(const StatementOwner &) const = default;
+};
+
 struct KeptStatements {
-    ServerSession::Identity session;
+    StatementOwner owner;
     QHash<QString, QSqlQuery> bySql;
 };
 
@@ -26,15 +34,28 @@ QHash<const QSqlDriver *, KeptStatements> &keptByDriver()
     return kept;
 }
 
-// Statements of a session that has ended are never released: releasing one
-// would send its name to the session now open, and fail the transaction
-// there. They are few (a connection opened again), and kept reachable.
-void abandon(QHash<QString, QSqlQuery> &statements)
+// Statements of a server session that has ended are never released: releasing
+// one would send its name to the session now open, and fail the transaction
+// there. They are few (a connection opened again), and kept reachable. An
+// embedded file's statements were finished when the file closed.
+void abandon(KeptStatements &kept)
 {
     static auto *abandoned = new QList<QSqlQuery>;
-    for (QSqlQuery &query : statements)
-        abandoned->append(std::move(query));
-    statements.clear();
+    if (kept.owner.session.connection) {
+        for (QSqlQuery &query : kept.bySql)
+            abandoned->append(std::move(query));
+    }
+    kept.bySql.clear();
+}
+
+// Closing an embedded file finishes its statements; a file opened again at
+// the same address must not run them.
+bool stillPrepared(const QSqlQuery &query, const StatementOwner &owner)
+{
+    if (!owner.file)
+        return true;
+    const QVariant statement = query.result()->handle();
+    return statement.isValid() && *static_cast<void *const *>(statement.constData()) != nullptr;
 }
 
 } // namespace
@@ -91,28 +112,28 @@ QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    if (!isPostgres(db)) {
-        QSqlQuery query = prepare(db, sql);
-        exec(query, values);
-        return query;
-    }
-    const ServerSession::Identity session = ServerSession::identity(db);
+    const StatementOwner owner { ServerSession::identity(db), sqliteHandle(db) };
     KeptStatements &kept = keptByDriver()[db.driver()];
-    if (!(kept.session == session)) {
-        abandon(kept.bySql);
-        kept.session = session;
+    if (!(kept.owner == owner)) {
+        abandon(kept);
+        kept.owner = owner;
     }
     auto it = kept.bySql.find(sql);
-    if (it == kept.bySql.end()) {
-        QSqlQuery query = prepare(db, sql);
-        if (session.connection)
-            it = kept.bySql.insert(sql, query);
-        exec(query, values);
-        return query;
+    if (it != kept.bySql.end() && stillPrepared(*it, owner)) {
+        it->finish();
+        exec(*it, values);
+        return *it;
     }
-    it->finish();
-    exec(*it, values);
-    return *it;
+    QSqlQuery query = prepare(db, sql);
+    if (owner.session.connection)
+        kept.bySql.insert(sql, query);
+    exec(query, values);
+    // An embedded statement that reads rows is prepared anew each time: a
+    // result left half read would hold the file's snapshot open, and the desk
+    // would go on reading old rows and could not write.
+    if (owner.file && !query.isSelect())
+        kept.bySql.insert(sql, query);
+    return query;
 }
 QT_WARNING_POP
 
@@ -121,10 +142,10 @@ void forgetStatements(const QSqlDatabase &db)
     const auto it = keptByDriver().find(db.driver());
     if (it == keptByDriver().end())
         return;
-    if (it->session == ServerSession::identity(db) && db.isOpen())
+    if (it->owner == StatementOwner { ServerSession::identity(db), sqliteHandle(db) } && db.isOpen())
         it->bySql.clear();
     else
-        abandon(it->bySql);
+        abandon(*it);
     keptByDriver().erase(it);
 }
 

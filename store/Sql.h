@@ -23,12 +23,12 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db);
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
 // Binds values by position (after any already bound) and runs the query.
 void exec(QSqlQuery &query, const QVariantList &values = {});
-// Prepares, binds and runs in one step. On a server the statement stays
-// prepared for the session and the next call only runs it: the result of the
-// previous call of the same text ends then.
+// Prepares, binds and runs in one step. The statement stays prepared for the
+// connection and the next call only runs it, the result of the previous call
+// of the same text ending then: every statement on a server, the statements
+// that read no rows on the embedded file.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
-// Releases the statements kept for db's session; called before the connection
-// closes.
+// Releases the statements kept for db's connection; called before it closes.
 void forgetStatements(const QSqlDatabase &db);
 // Runs a statement without values and without preparing it (BEGIN, PRAGMA, DDL).
 void execDirect(const QSqlDatabase &db, const QString &sql);

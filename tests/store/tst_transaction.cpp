@@ -29,6 +29,7 @@ private Q_SLOTS:
     void secondWriterWaits();
     void finishedQuerySeesOtherDesksCommit();
     void keptServerStatements();
+    void keptEmbeddedStatements();
 
 private:
     int count(const QString &dialect, const QString &roomStr) const;
@@ -265,6 +266,41 @@ void tst_Transaction::keptServerStatements()
 
     Sql::forgetStatements(db);
     QCOMPARE(found(QStringLiteral("462")), QStringLiteral("462"));
+}
+
+// The embedded file keeps the statements that write: each run takes its own
+// values, and a file opened again prepares them anew. A statement that reads
+// is not kept, so a result dropped half read holds no snapshot: the desk sees
+// another desk's commit and can still write.
+void tst_Transaction::keptEmbeddedStatements()
+{
+    QSqlDatabase desk = m_dialects->db(QStringLiteral("sqlite"));
+    Sql::exec(desk, InsertRoom, { QStringLiteral("701") });
+    Sql::exec(desk, InsertRoom, { QStringLiteral("702") });
+    QCOMPARE(count(QStringLiteral("sqlite"), QStringLiteral("701")), 1);
+    QCOMPARE(count(QStringLiteral("sqlite"), QStringLiteral("702")), 1);
+
+    {
+        QSqlDatabase other = openSecondDesk(QStringLiteral("other-desk"));
+        {
+            QSqlQuery halfRead = Sql::exec(desk, QStringLiteral("SELECT ID FROM CardType"));
+            QVERIFY(halfRead.next());
+        }
+        Sql::exec(other, InsertRoom, { QStringLiteral("703") });
+        QCOMPARE(count(QStringLiteral("sqlite"), QStringLiteral("703")), 1);
+        WriteTransaction tx(desk);
+        Sql::exec(desk, InsertRoom, { QStringLiteral("704") });
+        tx.commit();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+    QCOMPARE(count(QStringLiteral("sqlite"), QStringLiteral("704")), 1);
+
+    desk.close();
+    QVERIFY(desk.open());
+    configureConnection(desk);
+    Sql::exec(desk, InsertRoom, { QStringLiteral("705") });
+    QCOMPARE(count(QStringLiteral("sqlite"), QStringLiteral("705")), 1);
 }
 
 QTEST_MAIN(tst_Transaction)
