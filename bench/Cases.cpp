@@ -3,6 +3,7 @@
 #include "app/Board.h"
 #include "app/LogonForm.h"
 #include "app/MainForm.h"
+#include "app/ProgramStart.h"
 #include "bench/RoundTrips.h"
 #include "lang/Translation.h"
 #include "lock/CardIssue.h"
@@ -27,8 +28,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -449,12 +448,9 @@ private:
 int runStartupChild(int argc, char **argv)
 {
     TarvaneApplication app(argc, argv);
-    if (sodium_init() < 0)
-        return 1;
-    installTranslationHooks();
     Tdm dataModule;
-    startupLoad();
-    openDatabase();
+    if (!startProgram())
+        return 1;
     TLogonForm logon;
     PaintWatch watch;
     logon.installEventFilter(&watch);
