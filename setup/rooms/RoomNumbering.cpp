@@ -1,4 +1,4 @@
-#include "setup/RoomNumbering.h"
+#include "setup/rooms/RoomNumbering.h"
 
 #include "lock/Identifiers.h"
 #include "store/Sql.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "setup/RoomNumbering.h"
+#include "setup/rooms/RoomNumbering.h"
 #include "store/StoredText.h"
 
 #include <QDialog>

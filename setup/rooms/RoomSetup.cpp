@@ -1,91 +1,8 @@
-#include "setup/HotelSetup.h"
+#include "setup/rooms/RoomSetup.h"
 
-#include "lock/Identifiers.h"
 #include "store/DbError.h"
 #include "store/Sql.h"
-#include "store/StoredText.h"
 #include "store/WriteTransaction.h"
-
-#include <QLocale>
-
-#include <cmath>
-
-ConversionError::ConversionError(const QString &text)
-    : std::runtime_error(text.toStdString())
-    , m_text(text)
-{
-}
-
-namespace {
-// The setup windows' messages for a typed number that is none.
-ConversionError notInteger(const QString &text)
-{
-    return ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-}
-
-ConversionError notFloat(const QString &text)
-{
-    return ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-}
-} // namespace
-
-namespace TypedNumber {
-
-namespace {
-// A group separator is refused: "1,500" is no number on either database.
-QLocale plainC()
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    return c;
-}
-} // namespace
-
-int toInteger(const QString &text)
-{
-    bool ok = false;
-    const int value = plainC().toInt(text, &ok);
-    if (!ok)
-        throw notInteger(text);
-    return value;
-}
-
-double toFloat(const QString &text)
-{
-    bool ok = false;
-    const double value = plainC().toDouble(text, &ok);
-    if (!ok)
-        throw notFloat(text);
-    return value;
-}
-
-} // namespace TypedNumber
-
-namespace RoomTypes {
-
-QVariant sizeValue(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    const int beds = TypedNumber::toInteger(text);
-    if (beds < 0)
-        throw notInteger(text);
-    return beds;
-}
-
-QVariant pieceValue(const QString &text)
-{
-    if (text.isEmpty())
-        return {};
-    const double price = TypedNumber::toFloat(text);
-    // "NaN", "INF", a negative price and one the server's column cannot hold
-    // (to the cent) are no prices on either database.
-    if (!std::isfinite(price) || price < 0 || std::round(price * 100) > MaxPieceCents)
-        throw notFloat(text);
-    return price + 0.0; // no "-0"
-}
-
-} // namespace RoomTypes
 
 namespace Rooms {
 
@@ -164,24 +81,3 @@ void remove(const QSqlDatabase &db, qint64 recId)
 }
 
 } // namespace Rooms
-
-namespace Districts {
-
-AddResult add(const QSqlDatabase &db, const QString &numberText, const QString &notes)
-{
-    const int number = TypedNumber::toInteger(numberText);
-    try {
-        WriteTransaction tx(db);
-        if (numberTaken(db, number))
-            return AddResult::Duplicate;
-        insert(db, number, notes);
-        tx.commit();
-        return AddResult::Added;
-    } catch (const DbError &error) {
-        if (error.isUniqueViolation())
-            return AddResult::Duplicate;
-        throw;
-    }
-}
-
-} // namespace Districts
