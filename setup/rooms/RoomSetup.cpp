@@ -1,7 +1,7 @@
 #include "setup/rooms/RoomSetup.h"
 
 #include "store/DbError.h"
-#include "store/Sql.h"
+#include "store/Rooms.h"
 #include "store/WriteTransaction.h"
 
 namespace Rooms {
@@ -12,15 +12,6 @@ QString duplicateMessage(const QString &roomStr)
 }
 
 namespace {
-
-bool doorPlateTaken(const QSqlDatabase &db, const QString &roomStr, const QVariant &exceptRecId)
-{
-    QSqlQuery query = exceptRecId.isNull()
-        ? Sql::exec(db, QStringLiteral("SELECT COUNT(*) FROM RoomInfo WHERE RoomStr = ?"), { roomStr })
-        : Sql::exec(db, QStringLiteral("SELECT COUNT(*) FROM RoomInfo WHERE RoomStr = ? AND RecID <> ?"),
-            { roomStr, exceptRecId });
-    return query.next() && query.value(0).toInt() > 0;
-}
 
 // A type left unchosen is stored as no value.
 QVariant typeValue(const QString &roomTypeStr)
@@ -53,11 +44,7 @@ QString storeNew(const QSqlDatabase &db, const NewRoom &room, const QString &roo
     return store(db, roomStr, [&](WriteTransaction &) {
         if (doorPlateTaken(db, roomStr, QVariant()))
             return false;
-        Sql::exec(db,
-            QStringLiteral("INSERT INTO RoomInfo (SystemRoomStr, Buiding, Floor, RoomNumber, Room, RoomStr, "
-                           "RoomTypeStr) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            { room.systemRoomStr, room.building, room.floor, room.roomNumber, room.room, roomStr,
-                typeValue(roomTypeStr) });
+        insert(db, room, roomStr, typeValue(roomTypeStr));
         return true;
     });
 }
@@ -67,17 +54,9 @@ QString storeEdited(const QSqlDatabase &db, qint64 recId, const QString &roomStr
     return store(db, roomStr, [&](WriteTransaction &) {
         if (doorPlateTaken(db, roomStr, recId))
             return false;
-        Sql::exec(db, QStringLiteral("UPDATE RoomInfo SET RoomStr = ?, RoomTypeStr = ? WHERE RecID = ?"),
-            { roomStr, typeValue(roomTypeStr), recId });
+        updateDoorPlate(db, recId, roomStr, typeValue(roomTypeStr));
         return true;
     });
-}
-
-void remove(const QSqlDatabase &db, qint64 recId)
-{
-    WriteTransaction tx(db);
-    Sql::exec(db, QStringLiteral("DELETE FROM RoomInfo WHERE RecID = ?"), { recId });
-    tx.commit();
 }
 
 } // namespace Rooms

@@ -16,6 +16,5 @@ QString duplicateMessage(const QString &roomStr);
 // one transaction. Returns the refusal the operator is told, or "" once stored.
 QString storeNew(const QSqlDatabase &db, const NewRoom &room, const QString &roomStr, const QString &roomTypeStr);
 QString storeEdited(const QSqlDatabase &db, qint64 recId, const QString &roomStr, const QString &roomTypeStr);
-void remove(const QSqlDatabase &db, qint64 recId);
 
 } // namespace Rooms
