@@ -24,35 +24,6 @@ int boardImageIndex(int roomStateId, bool hasLiveStay)
     return 0;
 }
 
-QString boardStatement(const BoardFilter &filter)
-{
-    QStringList lines {
-        QStringLiteral("Select I.*,G.GuestLeaveTime,G.LeaveTime,G.GuestName,G.GuestID,"),
-        QStringLiteral("G.InputTime,G.InputUser,G.Rom,G.GuestInTime from"),
-        QStringLiteral("(Select I.RoomStr,I.Room,I.Buiding,I.Floor,I.District,"),
-        QStringLiteral("S.State_Title as RoomState,S.ID as RoomStateID"),
-        QStringLiteral("from RoomInfo I,RoomStateType S"),
-        QStringLiteral("Where I.RoomState=S.ID) I"),
-        QStringLiteral("left join "),
-        QStringLiteral("(select * from GuestInRecord"),
-        QStringLiteral("where enOverride=0) G"),
-        QStringLiteral("On I.Room=G.Room"),
-    };
-    QStringList filterLines;
-    if (filter.building)
-        filterLines << QStringLiteral("I.Buiding=?");
-    if (filter.floor) {
-        if (!filterLines.isEmpty())
-            filterLines << QStringLiteral("and");
-        filterLines << QStringLiteral("I.Floor=?");
-    }
-    if (!filterLines.isEmpty())
-        filterLines.prepend(QStringLiteral("where"));
-    lines << filterLines;
-    lines << QStringLiteral("ORDER BY I.Buiding,I.Floor,I.ROOM");
-    return lines.join(QLatin1Char('\n'));
-}
-
 namespace {
 
 struct StatementFinalizer {

@@ -3,7 +3,6 @@
 #include "cards/collection/DoorRecordCollection.h"
 #include "cards/journal/CardJournalQuery.h"
 #include "desk/checkin/CheckIn.h"
-#include "desk/roompicker/RoomListQuery.h"
 #include "lock/CardData.h"
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"
@@ -11,6 +10,7 @@
 #include "outside/hotellock/HotelLock.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
+#include "store/Rooms.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
 

@@ -1,12 +1,8 @@
 #include "lock/Identifiers.h"
 
 #include "store/CardCounters.h"
-#include "store/DbError.h"
+#include "store/Rooms.h"
 #include "store/Settings.h"
-#include "store/Sql.h"
-#include "store/StoredText.h"
-
-#include <QSqlQuery>
 
 QString DatePartToken(DatePart unit)
 {
@@ -112,40 +108,30 @@ std::optional<int32_t> Room(const QString &building, const QString &floor, int r
 
 namespace {
 
-// One bound statement, forward-only; the caller takes its first row.
-QSqlQuery lookup(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+Rooms::Place placeOf(const int16_t *room7)
 {
-    return Sql::exec(db, sql, values);
-}
-
-QVariantList blockValues(const int16_t *room7)
-{
-    return { int(room7[1]), int(room7[2]), int(room7[0]) };
+    return { room7[1], room7[2], room7[0] };
 }
 
 } // namespace
 
 bool RoomExists(const QString &roomStr, const QSqlDatabase &db)
 {
-    return lookup(db, QStringLiteral("SELECT 1 FROM RoomInfo WHERE RoomStr = ?"), { roomStr }).next();
+    return Rooms::exists(db, roomStr);
 }
 
 RoomBlock LookupRoomBlock(const QString &roomStr, const QSqlDatabase &db)
 {
-    QSqlQuery query
-        = lookup(db, QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"), { roomStr });
-    if (!query.next())
+    const std::optional<Rooms::Place> place = Rooms::placeOf(db, roomStr);
+    if (!place)
         return {};
-    return { static_cast<int16_t>(query.value(0).toInt()), static_cast<int16_t>(query.value(1).toInt()),
-        static_cast<int16_t>(query.value(2).toInt()), 0, 0, 0, 0 };
+    return { static_cast<int16_t>(place->roomNumber), static_cast<int16_t>(place->building),
+        static_cast<int16_t>(place->floor), 0, 0, 0, 0 };
 }
 
 int32_t LookupRoom(const QString &roomStr, const QSqlDatabase &db)
 {
-    QSqlQuery query = lookup(db, QStringLiteral("SELECT Room FROM RoomInfo WHERE RoomStr = ?"), { roomStr });
-    if (!query.next())
-        return 0;
-    return query.value(0).toInt();
+    return Rooms::roomOf(db, roomStr).value_or(0);
 }
 
 QString LookupRoomStr(const int16_t *room7, const QSqlDatabase &db)
@@ -168,40 +154,19 @@ QString LookupSystemRoomStr(const RoomBlock &block, const QSqlDatabase &db)
     return LookupSystemRoomStr(block.data(), db);
 }
 
-namespace {
-
-QString roomNamesStatement()
-{
-    return QStringLiteral(
-        "SELECT RoomStr, SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?");
-}
-
-RoomNames roomNamesOf(QSqlQuery &query)
-{
-    RoomNames names;
-    if (query.next())
-        names = { StoredText::value(query, 0).toString(), StoredText::value(query, 1).toString() };
-    query.finish();
-    return names;
-}
-
-} // namespace
-
 RoomNames LookupRoomNames(const int16_t *room7, const QSqlDatabase &db)
 {
-    QSqlQuery query = lookup(db, roomNamesStatement(), blockValues(room7));
-    return roomNamesOf(query);
+    return Rooms::namesAt(db, placeOf(room7));
 }
 
 RoomNamesLookup::RoomNamesLookup(const QSqlDatabase &db)
-    : m_query(Sql::prepare(db, roomNamesStatement()))
+    : m_lookup(db)
 {
 }
 
 RoomNames RoomNamesLookup::operator()(const int16_t *room7)
 {
-    Sql::exec(m_query, blockValues(room7));
-    return roomNamesOf(m_query);
+    return m_lookup(placeOf(room7));
 }
 
 CardNumber ReadRoomCardSn(const QString &roomStr, const QSqlDatabase &db)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "lock/CardData.h"
+#include "store/Rooms.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 
 #include <optional>
@@ -57,10 +57,7 @@ QString LookupRoomStr(const int16_t *room7, const QSqlDatabase &db);
 QString LookupSystemRoomStr(const RoomBlock &block, const QSqlDatabase &db);
 QString LookupSystemRoomStr(const int16_t *room7, const QSqlDatabase &db);
 // Both names of the room in one look-up (empty when there is no such room).
-struct RoomNames {
-    QString roomStr;
-    QString systemRoomStr;
-};
+using RoomNames = Rooms::Names;
 RoomNames LookupRoomNames(const int16_t *room7, const QSqlDatabase &db);
 // The same look-up for many rooms in a row: prepared once.
 class RoomNamesLookup {
@@ -69,7 +66,7 @@ public:
     RoomNames operator()(const int16_t *room7);
 
 private:
-    QSqlQuery m_query;
+    Rooms::NamesLookup m_lookup;
 };
 // Five words from the room's counter / that counter code's (zeros without a
 // row); CardCounters advances them.

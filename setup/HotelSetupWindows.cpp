@@ -1,8 +1,8 @@
 #include "setup/SetupWindows.h"
 
-#include "setup/DistrictSetting_Form.h"
-#include "setup/RoomInfo_Form.h"
-#include "setup/RoomType_Form.h"
+#include "setup/districts/DistrictSetting_Form.h"
+#include "setup/rooms/RoomInfo_Form.h"
+#include "setup/roomtypes/RoomType_Form.h"
 #include "ui/WindowRegistry.h"
 
 #include <QLineEdit>

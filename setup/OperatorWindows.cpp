@@ -1,7 +1,7 @@
 #include "setup/SetupWindows.h"
 
-#include "setup/ChangePassword_Form.h"
-#include "setup/Operator_Form.h"
+#include "setup/operators/Operator_Form.h"
+#include "setup/password/ChangePassword_Form.h"
 #include "ui/WindowRegistry.h"
 
 #include <QTableView>

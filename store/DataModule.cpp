@@ -2,6 +2,8 @@
 
 #include "store/Connection.h"
 #include "store/DbError.h"
+#include "store/Districts.h"
+#include "store/Rooms.h"
 #include "store/ServerSession.h"
 #include "store/Sql.h"
 #include "store/StoredText.h"
@@ -327,25 +329,16 @@ DataSource *Tdm::RoomType_Ds()
 
 QStringList Tdm::GetDataTypeItems(int kind)
 {
-    QString sql;
     switch (kind) {
     case 4:
-        sql = QStringLiteral("select DISTINCT Buiding from RoomInfo");
-        break;
+        return Rooms::buildings(conn());
     case 5:
-        sql = QStringLiteral("select DISTINCT Floor from RoomInfo");
-        break;
+        return Rooms::floors(conn());
     case 6:
-        sql = QStringLiteral("select DISTINCT DistrictNumber from District");
-        break;
+        return Districts::numbers(conn());
     default:
         throw std::invalid_argument("GetDataTypeItems: unknown list kind " + std::to_string(kind));
     }
-    QSqlQuery query = Sql::exec(conn(), sql);
-    QStringList items;
-    while (query.next())
-        items << StoredText::value(query, 0).toString();
-    return items;
 }
 
 void Tdm::notifyConnectionReopened()

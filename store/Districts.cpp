@@ -2,6 +2,7 @@
 
 #include "store/DbError.h"
 #include "store/Sql.h"
+#include "store/StoredText.h"
 #include "store/WriteTransaction.h"
 
 namespace Districts {
@@ -13,6 +14,12 @@ QSqlQuery list(const QSqlDatabase &db)
     if (!query.exec(QStringLiteral("Select DistrictNumber,Notes From District order by DistrictNumber")))
         throw DbError::fromQuery(query);
     return query;
+}
+
+QStringList numbers(const QSqlDatabase &db)
+{
+    QSqlQuery query = Sql::exec(db, QStringLiteral("select DISTINCT DistrictNumber from District"));
+    return StoredText::texts(query);
 }
 
 bool numberTaken(const QSqlDatabase &db, int number)

@@ -94,6 +94,14 @@ QVariant value(const QSqlQuery &query, int column)
     return decodeKeepingMark(raw, PQgetlength(result, row, column));
 }
 
+QStringList texts(QSqlQuery &query)
+{
+    QStringList items;
+    while (query.next())
+        items << value(query, 0).toString();
+    return items;
+}
+
 QString fromUtf8(const char *text, int size)
 {
     return decodeKeepingMark(text, size);

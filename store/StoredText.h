@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlTableModel>
+#include <QStringList>
 #include <QVariant>
 
 #include <utility>
@@ -36,6 +37,8 @@ private:
 
 // A column of the query's current row as it is stored.
 QVariant value(const QSqlQuery &query, int column);
+// The first column of every remaining row, as stored texts.
+QStringList texts(QSqlQuery &query);
 
 // A text SQLite hands out as UTF-8, with a leading U+FEFF kept.
 QString fromUtf8(const char *text, int size);

@@ -4,8 +4,7 @@
 #include "cards/doorrecords/OpenDoorRecord_Form.h"
 #include "store/DataModule.h"
 #include "store/DoorRecords.h"
-#include "store/Sql.h"
-#include "store/StoredText.h"
+#include "store/Rooms.h"
 #include "store/WriteTransaction.h"
 #include "ui/WindowRegistry.h"
 
@@ -71,8 +70,7 @@ void browserWithRows(QDialog *window, const std::function<void(const QString &)>
     if (storedRoom) {
         roomStr = *storedRoom;
     } else {
-        QSqlQuery room = Sql::exec(db, QStringLiteral("Select RoomStr From RoomInfo Order By RoomStr"));
-        roomStr = room.next() ? StoredText::value(room, 0).toString() : QStringLiteral("8101");
+        roomStr = Rooms::firstRoomStr(db).value_or(QStringLiteral("8101"));
         const char *holders[] = { "张三", "李四", "王五", "None" };
         for (int i = 0; i < 8; ++i) {
             DoorRecordRow row;

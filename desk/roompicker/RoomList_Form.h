@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/roompicker/RoomListQuery.h"
+#include "store/Rooms.h"
 
 #include <QDialog>
 #include <QStringList>

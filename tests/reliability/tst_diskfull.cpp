@@ -1,7 +1,7 @@
 #include "cards/specialcards/SpecialCard.h"
 #include "desk/checkin/CheckIn.h"
 #include "ReliabilitySupport.h"
-#include "setup/HotelSetup.h"
+#include "setup/districts/DistrictSetup.h"
 #include "store/Connection.h"
 #include "store/DbError.h"
 #include "store/Operators.h"

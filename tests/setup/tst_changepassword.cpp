@@ -1,5 +1,5 @@
-#include "setup/ChangePassword_Form.h"
-#include "setup/PasswordChange.h"
+#include "setup/password/ChangePassword_Form.h"
+#include "setup/password/PasswordChange.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Operators.h"

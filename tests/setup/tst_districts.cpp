@@ -1,5 +1,5 @@
-#include "setup/DistrictSetting_Form.h"
-#include "setup/HotelSetup.h"
+#include "setup/districts/DistrictSetting_Form.h"
+#include "setup/districts/DistrictSetup.h"
 #include "store/Sql.h"
 #include "tests/kit/HotelFixture.h"
 #include "tests/kit/ScriptedPrompts.h"

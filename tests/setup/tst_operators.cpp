@@ -1,5 +1,5 @@
-#include "setup/Operator_Form.h"
-#include "setup/OperatorAdmin.h"
+#include "setup/operators/Operator_Form.h"
+#include "setup/operators/OperatorAdmin.h"
 #include "setup/SetupWindows.h"
 #include "store/DataModule.h"
 #include "store/Operators.h"

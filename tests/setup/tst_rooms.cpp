@@ -1,5 +1,5 @@
-#include "setup/HotelSetup.h"
-#include "setup/RoomInfo_Form.h"
+#include "setup/rooms/RoomInfo_Form.h"
+#include "setup/rooms/RoomSetup.h"
 #include "store/AppState.h"
 #include "store/Sql.h"
 #include "tests/kit/HotelFixture.h"

@@ -1,5 +1,5 @@
-#include "setup/HotelSetup.h"
-#include "setup/RoomType_Form.h"
+#include "setup/roomtypes/RoomType_Form.h"
+#include "setup/roomtypes/RoomTypeSetup.h"
 #include "store/Sql.h"
 #include "tests/kit/HotelFixture.h"
 #include "tests/kit/ScriptedPrompts.h"

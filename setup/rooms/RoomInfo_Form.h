@@ -1,41 +1,16 @@
 #pragma once
 
-#include "setup/RoomNumbering.h"
-#include "store/StoredText.h"
+#include "setup/rooms/RoomNumbering.h"
 
+#include "store/Rooms.h"
 #include <QDialog>
 #include <QIcon>
-#include <QSqlTableModel>
 
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QTableView;
-
-// The rooms of the hotel as the rooms window shows them, in building, floor
-// and room order. Only the door-plate and the room type are edited here, and
-// the door-plate only while the window allows it.
-class RoomInfoQuery : public StoredText::TableModel {
-    Q_OBJECT
-public:
-    RoomInfoQuery(QObject *parent, const QSqlDatabase &db);
-
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-    void setRoomStrEditable(bool on) { m_roomStrEditable = on; }
-    bool roomStrEditable() const { return m_roomStrEditable; }
-    // While a new room waits, only its row is edited; -1 for every row.
-    void setEditableRow(int row) { m_editableRow = row; }
-
-    void reload(); // throws DbError
-
-protected:
-    QString selectStatement() const override;
-
-private:
-    bool m_roomStrEditable = true;
-    int m_editableRow = -1;
-};
 
 // Rooms: free numbers of a floor, new rooms made from them, door-plates and types.
 class TRoomInfo_Form : public QDialog {

@@ -1,7 +1,6 @@
-#include "setup/RoomNumbering.h"
+#include "setup/rooms/RoomNumbering.h"
 
 #include "lock/Identifiers.h"
-#include "store/Sql.h"
 
 #include <QSet>
 
@@ -34,11 +33,8 @@ TwoDigits FormatStrTo2Digits(const QString &typed)
 
 QList<int> freeRoomNumbers(const QSqlDatabase &db, int building, int floor)
 {
-    QSqlQuery query = Sql::exec(
-        db, QStringLiteral("SELECT RoomNumber FROM RoomInfo WHERE Buiding = ? AND Floor = ?"), { building, floor });
-    QSet<int> taken;
-    while (query.next())
-        taken.insert(query.value(0).toInt());
+    const QList<int> takenList = takenNumbers(db, building, floor);
+    const QSet<int> taken(takenList.begin(), takenList.end());
     QList<int> free;
     for (int n = 1; n <= 99; ++n)
         if (!taken.contains(n))

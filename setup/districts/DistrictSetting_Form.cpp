@@ -1,6 +1,6 @@
-#include "setup/DistrictSetting_Form.h"
+#include "setup/districts/DistrictSetting_Form.h"
 
-#include "setup/HotelSetup.h"
+#include "setup/districts/DistrictSetup.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "ui/NamedWidgets.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Rooms.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -19,14 +21,6 @@ TwoDigits FormatStrTo2Digits(const QString &typed);
 // Room numbers 1 to 99 not yet taken on that floor, ascending.
 QList<int> freeRoomNumbers(const QSqlDatabase &db, int building, int floor);
 
-// A room created from a free number of a floor.
-struct NewRoom {
-    QString systemRoomStr;
-    int building = 0;
-    int floor = 0;
-    int roomNumber = 0;
-    int room = 0;
-};
 // Building and floor as typed (both already accepted by FormatStrTo2Digits).
 NewRoom newRoom(const QString &buildingTyped, const QString &floorTyped, int roomNumber);
 

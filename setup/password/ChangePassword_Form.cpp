@@ -1,7 +1,7 @@
-#include "setup/ChangePassword_Form.h"
+#include "setup/password/ChangePassword_Form.h"
 
 #include "lang/Translation.h"
-#include "setup/PasswordChange.h"
+#include "setup/password/PasswordChange.h"
 #include "store/DataModule.h"
 #include "store/Settings.h"
 #include "ui/CharacterLimit.h"

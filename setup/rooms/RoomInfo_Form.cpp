@@ -1,12 +1,12 @@
-#include "setup/RoomInfo_Form.h"
+#include "setup/rooms/RoomInfo_Form.h"
 
 #include "lang/Translation.h"
-#include "setup/HotelSetup.h"
+#include "setup/rooms/RoomSetup.h"
 #include "store/AppState.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Paths.h"
-#include "store/Sql.h"
+#include "store/RoomTypes.h"
 #include "ui/BitmapIcon.h"
 #include "ui/CharacterLimit.h"
 #include "ui/NamedWidgets.h"
@@ -69,42 +69,6 @@ private:
     QStringList m_items;
 };
 } // namespace
-
-RoomInfoQuery::RoomInfoQuery(QObject *parent, const QSqlDatabase &db)
-    : StoredText::TableModel(parent, db)
-{
-    setObjectName(QStringLiteral("RoomInfo_ado"));
-    setEditStrategy(QSqlTableModel::OnManualSubmit);
-    // On the server, names are folded to lower case and the table object quotes its table.
-    setTable(Sql::isPostgres(db) ? QStringLiteral("roominfo") : QStringLiteral("RoomInfo"));
-    if (lastError().isValid())
-        throw DbError(lastError());
-}
-
-QString RoomInfoQuery::selectStatement() const
-{
-    return QStringLiteral("Select * From RoomInfo ORDER BY Buiding,Floor,Room");
-}
-
-Qt::ItemFlags RoomInfoQuery::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QSqlTableModel::flags(index) & ~Qt::ItemIsEditable;
-    const int roomStr = fieldIndex(QStringLiteral("RoomStr"));
-    const int roomType = fieldIndex(QStringLiteral("RoomTypeStr"));
-    if (m_editableRow >= 0 && index.row() != m_editableRow)
-        return f;
-    if (index.column() == roomType || (index.column() == roomStr && m_roomStrEditable))
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-void RoomInfoQuery::reload()
-{
-    if (!select())
-        throw DbError(lastError());
-    while (canFetchMore())
-        fetchMore();
-}
 
 TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
     : QDialog(parent)

@@ -1,4 +1,4 @@
-#include "setup/PasswordChange.h"
+#include "setup/password/PasswordChange.h"
 
 #include "store/Operators.h"
 #include "store/WriteTransaction.h"

@@ -1,7 +1,7 @@
-#include "setup/Operator_Form.h"
+#include "setup/operators/Operator_Form.h"
 
 #include "lang/Translation.h"
-#include "setup/OperatorAdmin.h"
+#include "setup/operators/OperatorAdmin.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Operators.h"

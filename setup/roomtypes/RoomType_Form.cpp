@@ -1,7 +1,7 @@
-#include "setup/RoomType_Form.h"
+#include "setup/roomtypes/RoomType_Form.h"
 
 #include "lang/Translation.h"
-#include "setup/HotelSetup.h"
+#include "setup/roomtypes/RoomTypeSetup.h"
 #include "store/DbError.h"
 #include "store/WriteTransaction.h"
 #include "ui/DataWidgets.h"

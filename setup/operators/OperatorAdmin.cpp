@@ -1,4 +1,4 @@
-#include "setup/OperatorAdmin.h"
+#include "setup/operators/OperatorAdmin.h"
 
 #include "store/DbError.h"
 #include "store/Operators.h"
