@@ -10,12 +10,15 @@
 #include "lock/CardOperations.h"
 #include "lock/Encoder.h"
 #include "lock/Identifiers.h"
+#include "store/CardCounters.h"
 #include "store/CardJournal.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/Rooms.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "store/Stays.h"
 #include "ui/TarvaneApplication.h"
 
 #include <QCoreApplication>
@@ -172,14 +175,10 @@ CaseResult lookupCase(OpenHotel &hotel, const QString &name, int repeats)
     });
     std::vector<double> raw;
     if (hotel.raw) {
-        auto exists = hotel.raw->prepare(QStringLiteral("SELECT 1 FROM RoomInfo WHERE RoomStr = ?"));
-        auto block
-            = hotel.raw->prepare(QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"));
-        auto counter = hotel.raw->prepare(QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?"));
-        auto roomStr = hotel.raw->prepare(
-            QStringLiteral("SELECT RoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
-        auto systemRoomStr = hotel.raw->prepare(
-            QStringLiteral("SELECT SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
+        auto exists = hotel.raw->prepare(Rooms::Text::exists());
+        auto block = hotel.raw->prepare(Rooms::Text::placeOf());
+        auto counter = hotel.raw->prepare(CardCounters::Text::ofRoom());
+        auto names = hotel.raw->prepare(Rooms::Text::namesAt());
         raw = timeRuns(repeats, [&] {
             const QByteArray key = utf8(pick().roomStr);
             exists->bind(1, key).step();
@@ -189,12 +188,13 @@ CaseResult lookupCase(OpenHotel &hotel, const QString &name, int repeats)
             block->reset();
             counter->bind(1, key).step();
             counter->reset();
-            roomStr->bind(1, building).bind(2, floor).bind(3, number).step();
-            const QString found = QString::fromUtf8(roomStr->text(0));
-            roomStr->reset();
-            systemRoomStr->bind(1, building).bind(2, floor).bind(3, number).step();
-            const QString system = QString::fromUtf8(systemRoomStr->text(0));
-            systemRoomStr->reset();
+            // Each name is looked up on its own, as the program's two calls do.
+            names->bind(1, building).bind(2, floor).bind(3, number).step();
+            const QString found = QString::fromUtf8(names->text(0));
+            names->reset();
+            names->bind(1, building).bind(2, floor).bind(3, number).step();
+            const QString system = QString::fromUtf8(names->text(1));
+            names->reset();
             if (found.isEmpty() || system.isEmpty())
                 throw std::runtime_error("raw room look-up found nothing");
         });
@@ -244,23 +244,16 @@ CaseResult cardIssueCase(OpenHotel &hotel, const QString &name, int repeats)
         issue.commit();
     };
     std::function<void()> rawIssueOne;
-    std::unique_ptr<RawSqlite::Statement> exists, block, counter, advance, roomStrOf, systemRoomStrOf, journal;
+    std::unique_ptr<RawSqlite::Statement> exists, block, counter, advance, names, journal;
     const QByteArray startText = utf8(Sql::dateTimeValue(start).toString());
     const QByteArray endText = utf8(Sql::dateTimeValue(end).toString());
     if (hotel.raw) {
-        exists = hotel.raw->prepare(QStringLiteral("SELECT 1 FROM RoomInfo WHERE RoomStr = ?"));
-        block = hotel.raw->prepare(QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"));
-        counter = hotel.raw->prepare(QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?"));
-        advance = hotel.raw->prepare(
-            QStringLiteral("UPDATE RoomInfo SET CardSn = COALESCE(CardSn, 0) + 1 WHERE RoomStr = ?"));
-        roomStrOf = hotel.raw->prepare(
-            QStringLiteral("SELECT RoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
-        systemRoomStrOf = hotel.raw->prepare(
-            QStringLiteral("SELECT SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
-        journal = hotel.raw->prepare(
-            QStringLiteral("INSERT INTO MakeCardRecord (CardType, Rom, RoomStr, enOverride, Holder, Explain, MakeUser, "
-                           "MakeName, Floor, District, Buiding, StartTime, EndTime, InputTime) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        exists = hotel.raw->prepare(Rooms::Text::exists());
+        block = hotel.raw->prepare(Rooms::Text::placeOf());
+        counter = hotel.raw->prepare(CardCounters::Text::ofRoom());
+        advance = hotel.raw->prepare(CardCounters::Text::advanceRoom());
+        names = hotel.raw->prepare(Rooms::Text::namesAt());
+        journal = hotel.raw->prepare(CardJournal::Text::append());
         rawIssueOne = [&] {
             const QString roomStr = pick().roomStr;
             const QByteArray key = utf8(roomStr);
@@ -275,13 +268,11 @@ CaseResult cardIssueCase(OpenHotel &hotel, const QString &name, int repeats)
             counter->reset();
             advance->bind(1, key).step();
             advance->reset();
-            roomStrOf->bind(1, building).bind(2, floor).bind(3, number).step();
-            const QByteArray foundRoomStr = roomStrOf->text(0);
-            roomStrOf->reset();
-            systemRoomStrOf->bind(1, building).bind(2, floor).bind(3, number).step();
-            const QByteArray rom = QByteArray(systemRoomStrOf->text(0))
-                + CardNoText(int16_t(count % 256), int16_t(count / 256), 0, 0).toUtf8();
-            systemRoomStrOf->reset();
+            names->bind(1, building).bind(2, floor).bind(3, number).step();
+            const QByteArray foundRoomStr = names->text(0);
+            const QByteArray rom
+                = QByteArray(names->text(1)) + CardNoText(int16_t(count % 256), int16_t(count / 256), 0, 0).toUtf8();
+            names->reset();
             journal->bind(1, 4).bind(2, rom).bind(3, foundRoomStr).bind(4, 0).bind(5, QByteArrayLiteral("宾客"));
             journal->bind(6, utf8(QStringLiteral("发客人卡") + roomStr)).bind(7, QByteArrayLiteral("admin"));
             journal->bind(8, QByteArrayLiteral("系统管理员"));
@@ -334,20 +325,15 @@ CaseResult journalLookupCase(OpenHotel &hotel, const QString &name, int repeats)
     const auto ours = timeRuns(repeats, lookUp);
     std::vector<double> raw;
     if (hotel.raw) {
-        auto maker = hotel.raw->prepare(QStringLiteral(
-            "SELECT MakeName FROM MakeCardRecord WHERE CardType = ? AND Rom = ? ORDER BY InputTime DESC"));
-        auto holder = hotel.raw->prepare(
-            QStringLiteral("SELECT Holder FROM MakeCardRecord WHERE CardType = ? AND Rom = ? ORDER BY InputTime DESC"));
+        auto names = hotel.raw->prepare(CardJournal::Text::namesOf());
         raw = timeRuns(repeats, [&] {
             const auto &[type, rom] = cards[next++ % cards.size()];
             const QByteArray key = utf8(rom);
-            if (!holder->bind(1, type).bind(2, key).step())
+            if (!names->bind(1, type).bind(2, key).step())
                 throw std::runtime_error("raw: card not found");
-            const QString holderText = QString::fromUtf8(holder->text(0));
-            holder->reset();
-            maker->bind(1, type).bind(2, key).step();
-            const QString makerText = QString::fromUtf8(maker->text(0));
-            maker->reset();
+            const QString holderText = QString::fromUtf8(names->text(0));
+            const QString makerText = QString::fromUtf8(names->text(1));
+            names->reset();
         });
     }
     CaseResult result = compare(name, ours, raw);
@@ -371,8 +357,7 @@ CaseResult overrideCase(OpenHotel &hotel, const QString &name, int repeats)
     });
     std::vector<double> raw;
     if (hotel.raw) {
-        auto stays = hotel.raw->prepare(
-            QStringLiteral("SELECT Room FROM GuestInRecord WHERE Rom = ? AND enOverride = 0 ORDER BY ID"));
+        auto stays = hotel.raw->prepare(Stays::Text::liveRoomsOfCard(false));
         raw = timeRuns(repeats, [&] {
             const auto card = words();
             stays->bind(1, utf8(CardNoText(card.data())));

@@ -8,11 +8,15 @@
 #include "lock/Encoder.h"
 #include "lock/Identifiers.h"
 #include "outside/hotellock/HotelLock.h"
+#include "store/CardCounters.h"
+#include "store/CardJournal.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
+#include "store/DoorRecords.h"
 #include "store/Rooms.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "store/Stays.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,13 +54,6 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-const QString JournalColumns = QStringLiteral(
-    "select C.C_Title,M.Rom,M.Holder,M.Buiding,M.MakeUser,M.MakeName,M.Room,M.RoomStr,M.InputTime,M.Floor,"
-    "M.District,M.StartTime,M.EndTime,M.Explain,M.enOverride ");
-const QString JournalWhere = QStringLiteral(
-    "From MakeCardRecord M inner join CardType C on M.CardType=C.ID where M.InputTime >= ? and M.InputTime < ? "
-    "and CardType in (Select ID From CardType where C_Title=?)");
-
 template <typename Function> Function simulatorCall(const char *name)
 {
     QLibrary library(Encoder::libraryPath());
@@ -81,38 +78,23 @@ DeskRepeats DeskRepeats::quick()
 
 namespace {
 
-// The statements of the raw check-in, prepared once.
+// The program's check-in statements, prepared once.
 struct CheckInStatements {
-    std::unique_ptr<RawSqlite::Statement> block, supersede, counter, advance, roomStrOf, systemRoomStrOf, journal, live,
-        moreCards, room, stay;
+    std::unique_ptr<RawSqlite::Statement> block, supersede, counter, advance, names, journal, live, moreCards, stay;
 };
 
 CheckInStatements prepareCheckIn(RawSqlite &raw)
 {
     CheckInStatements s;
-    s.block = raw.prepare(QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"));
-    s.supersede = raw.prepare(QStringLiteral(
-        "Update GuestInRecord Set enOverride=1,LeaveTime=?\nWhere RoomStr=?\n And\n((datediff('h',?,leavetime)>0)\n"
-        "or ((leavetime is null)\nand DateDiff('h',?,guestleavetime)>0))\nand (DateDiff('h',guestintime,leavetime)>? "
-        "or leavetime is null)\nand DateDiff('h',?, guestintime)<0\nand\n(enOverride=0 or enOverride is null)"));
-    s.counter = raw.prepare(QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?"));
-    s.advance = raw.prepare(QStringLiteral("UPDATE RoomInfo SET CardSn = COALESCE(CardSn, 0) + 1 WHERE RoomStr = ?"));
-    s.roomStrOf = raw.prepare(
-        QStringLiteral("SELECT RoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
-    s.systemRoomStrOf = raw.prepare(
-        QStringLiteral("SELECT SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?"));
-    s.journal = raw.prepare(
-        QStringLiteral("INSERT INTO MakeCardRecord (CardType, Rom, RoomStr, enOverride, Holder, Explain, MakeUser, "
-                       "MakeName, Floor, District, Buiding, StartTime, EndTime, InputTime) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    s.live
-        = raw.prepare(QStringLiteral("select ID from GuestInRecord\n where\n enOverride=0 And RoomStr=? ORDER BY ID"));
-    s.moreCards
-        = raw.prepare(QStringLiteral("UPDATE GuestInRecord SET CardCounts = COALESCE(CardCounts, 1) + 1 WHERE ID = ?"));
-    s.room = raw.prepare(QStringLiteral("SELECT Room FROM RoomInfo WHERE RoomStr = ?"));
-    s.stay = raw.prepare(
-        QStringLiteral("INSERT INTO GuestInRecord (GuestName, GuestID, Room, RoomStr, Rom, "
-                       "GuestInTime, GuestLeaveTime, InputUser, MakeName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    s.block = raw.prepare(Rooms::Text::placeOf());
+    s.supersede = raw.prepare(Stays::Text::supersede(DatePartToken(DatePart::Hour)));
+    s.counter = raw.prepare(CardCounters::Text::ofRoom());
+    s.advance = raw.prepare(CardCounters::Text::advanceRoom());
+    s.names = raw.prepare(Rooms::Text::namesAt());
+    s.journal = raw.prepare(CardJournal::Text::append());
+    s.live = raw.prepare(Stays::Text::liveOfRoom());
+    s.moreCards = raw.prepare(Stays::Text::countFurtherCard());
+    s.stay = raw.prepare(Stays::Text::create());
     return s;
 }
 
@@ -126,11 +108,10 @@ void runCheckIn(RawSqlite &raw, CheckInStatements &s, const QString &roomStr, co
 
     const QByteArray cardStart = stamp(onCard(start));
     const QByteArray cardEnd = stamp(onCard(end));
-    raw.exec("BEGIN IMMEDIATE");
+    // One statement that commits on its own, as the program runs it.
     s.supersede->bind(1, stamp(Clock::now())).bind(2, key).bind(3, cardStart).bind(4, cardStart);
     s.supersede->bind(5, int64_t(SystemSettings.Recycle)).bind(6, cardEnd).step();
     s.supersede->reset();
-    raw.exec("COMMIT");
 
     raw.exec("BEGIN IMMEDIATE");
     s.counter->bind(1, key).step();
@@ -138,13 +119,11 @@ void runCheckIn(RawSqlite &raw, CheckInStatements &s, const QString &roomStr, co
     s.counter->reset();
     s.advance->bind(1, key).step();
     s.advance->reset();
-    s.roomStrOf->bind(1, building).bind(2, floor).bind(3, number).step();
-    const QByteArray foundRoomStr = s.roomStrOf->text(0);
-    s.roomStrOf->reset();
-    s.systemRoomStrOf->bind(1, building).bind(2, floor).bind(3, number).step();
+    s.names->bind(1, building).bind(2, floor).bind(3, number).step();
+    const QByteArray foundRoomStr = s.names->text(0);
     const QByteArray cardNo = CardNoText(int16_t(count % 256), int16_t(count / 256), 0, 0).toUtf8();
-    const QByteArray rom = QByteArray(s.systemRoomStrOf->text(0)) + cardNo;
-    s.systemRoomStrOf->reset();
+    const QByteArray rom = QByteArray(s.names->text(1)) + cardNo;
+    s.names->reset();
     s.journal->bind(1, int64_t(GuestCardType)).bind(2, rom).bind(3, foundRoomStr).bind(4, 0).bind(5, utf8(guestName));
     s.journal->bind(6, utf8(explanation))
         .bind(7, utf8(SystemSettings.Staffer))
@@ -159,10 +138,7 @@ void runCheckIn(RawSqlite &raw, CheckInStatements &s, const QString &roomStr, co
         s.moreCards->reset();
     } else {
         s.live->reset();
-        s.room->bind(1, key).step();
-        const int64_t room = s.room->integer(0);
-        s.room->reset();
-        s.stay->bind(1, utf8(guestName)).bind(2, utf8(guestId)).bind(3, room).bind(4, key).bind(5, cardNo);
+        s.stay->bind(1, utf8(guestName)).bind(2, utf8(guestId)).bind(3, key).bind(4, key).bind(5, cardNo);
         s.stay->bind(6, stamp(start)).bind(7, stamp(end)).bind(8, utf8(SystemSettings.Staffer));
         s.stay->bind(9, utf8(SystemSettings.StafferName)).step();
         s.stay->reset();
@@ -316,8 +292,8 @@ CaseResult journalCase(OpenHotel &hotel, const QString &name, int repeats)
     });
     std::vector<double> raw;
     if (hotel.raw) {
-        auto count = hotel.raw->prepare(QStringLiteral("select COUNT(*) ") + JournalWhere);
-        auto select = hotel.raw->prepare(JournalColumns + JournalWhere);
+        auto count = hotel.raw->prepare(CardJournal::Text::count(typed));
+        auto select = hotel.raw->prepare(CardJournal::Text::browse(typed));
         const QByteArray from = stamp(QDateTime(typed.from, QTime(0, 0)));
         const QByteArray until = stamp(QDateTime(typed.to.addDays(1), QTime(0, 0)));
         const QByteArray title = utf8(*typed.cardTypeTitle);
@@ -386,7 +362,7 @@ CaseResult pruneCase(OpenHotel &hotel, const QString &name, const QString &workD
 
         freshCopy();
         RawSqlite rawCopy(copy);
-        auto remove = rawCopy.prepare(QStringLiteral("Delete From MakeCardRecord Where InputTime < ?"));
+        auto remove = rawCopy.prepare(CardJournal::Text::prune());
         timer.start();
         remove->bind(1, stamp(QDateTime(cutoff.addDays(1), QTime(0, 0)))).step();
         const int removed = remove->changes();
@@ -462,10 +438,8 @@ CaseResult collectCase(OpenHotel &hotel, const QString &name, int records, int r
             }
             std::reverse(rows.begin(), rows.end());
         }
-        auto remove = hotel.raw->prepare(QStringLiteral("Delete From OpenDoorRecord Where RoomStr=?"));
-        auto insert = hotel.raw->prepare(
-            QStringLiteral("Insert Into OpenDoorRecord (RoomStr, Rom, OpenTime, CardType, CardTypeStr, CardHolderStr, "
-                           "MakeName) Values (?, ?, ?, ?, ?, ?, ?)"));
+        auto remove = hotel.raw->prepare(DoorRecords::Text::removeOfRoom());
+        auto insert = hotel.raw->prepare(DoorRecords::Text::insert());
         raw = timeRuns(repeats, [&] {
             hotel.raw->exec("BEGIN IMMEDIATE");
             remove->bind(1, rows.front()[0]).step();

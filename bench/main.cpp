@@ -20,8 +20,10 @@
 #include <QTemporaryDir>
 
 #include <sodium.h>
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -41,6 +43,22 @@ QString scaleLabel(double scale)
     return QStringLiteral("@") + QString::number(scale) + QStringLiteral("x");
 }
 
+// TARVANE_BENCH_TRACE_SQLITE=1 prints each statement the program runs on the
+// embedded hotel, to see what one operation runs (the server's counterpart is
+// TARVANE_BENCH_TRACE_PG).
+void traceStatements(const QSqlDatabase &db)
+{
+    if (!std::getenv("TARVANE_BENCH_TRACE_SQLITE"))
+        return;
+    sqlite3_trace_v2(
+        Sql::sqliteHandle(db), SQLITE_TRACE_STMT,
+        [](unsigned, void *, void *statement, void *) {
+            std::fprintf(stderr, "sqlite: %.160s\n", sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+            return 0;
+        },
+        nullptr);
+}
+
 OpenHotel makeSqliteHotel(const QString &dir, double scale, const QString &connectionName)
 {
     OpenHotel hotel;
@@ -56,6 +74,7 @@ OpenHotel makeSqliteHotel(const QString &dir, double scale, const QString &conne
     generateSqliteHotel(path, hotel.size, Seed);
     say(QStringLiteral("  done in %1 s").arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1));
     hotel.db = openProgramConnection(path, connectionName);
+    traceStatements(hotel.db);
     hotel.raw = std::make_unique<RawSqlite>(path);
     hotel.label = scaleLabel(scale);
     return hotel;

@@ -17,9 +17,23 @@ qint64 firstCount(QSqlQuery query)
 
 namespace CardCounters {
 
+namespace Text {
+
+QString ofRoom()
+{
+    return QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?");
+}
+
+QString advanceRoom()
+{
+    return QStringLiteral("UPDATE RoomInfo SET CardSn = COALESCE(CardSn, 0) + 1 WHERE RoomStr = ?");
+}
+
+} // namespace Text
+
 qint64 ofRoom(const QSqlDatabase &db, const QString &roomStr)
 {
-    return firstCount(Sql::exec(db, QStringLiteral("SELECT CardSn FROM RoomInfo WHERE RoomStr = ?"), { roomStr }));
+    return firstCount(Sql::exec(db, Text::ofRoom(), { roomStr }));
 }
 
 qint64 ofCode(const QSqlDatabase &db, int code)
@@ -29,8 +43,7 @@ qint64 ofCode(const QSqlDatabase &db, int code)
 
 void advanceRoom(const QSqlDatabase &db, const QString &roomStr)
 {
-    Sql::exec(
-        db, QStringLiteral("UPDATE RoomInfo SET CardSn = COALESCE(CardSn, 0) + 1 WHERE RoomStr = ?"), { roomStr });
+    Sql::exec(db, Text::advanceRoom(), { roomStr });
 }
 
 void advanceCode(const QSqlDatabase &db, int code)

@@ -23,4 +23,11 @@ void advanceCode(const QSqlDatabase &db, int code);
 qint64 takeRoom(const QSqlDatabase &db, const QString &roomStr);
 qint64 takeCode(const QSqlDatabase &db, int code);
 
+// The texts of the statements above, for the benchmark's raw baseline, which
+// runs the program's own statements through the C interface.
+namespace Text {
+QString ofRoom(); // door-plate; CardSn
+QString advanceRoom(); // door-plate
+} // namespace Text
+
 } // namespace CardCounters

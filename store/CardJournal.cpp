@@ -12,12 +12,6 @@ template <typename T> QVariant valueOrNull(const std::optional<T> &value, QMetaT
     return value ? QVariant(*value) : QVariant(QMetaType(type));
 }
 
-QString namesStatement()
-{
-    return QStringLiteral("SELECT Holder, MakeName FROM MakeCardRecord WHERE CardType = ? AND Rom = ? "
-                          "ORDER BY InputTime DESC");
-}
-
 CardJournal::Names namesOfRow(QSqlQuery &query)
 {
     CardJournal::Names names { QStringLiteral("None"), QStringLiteral("None") };
@@ -55,12 +49,44 @@ QVariantList whereValues(const CardJournal::Filter &filter)
 
 namespace CardJournal {
 
+namespace Text {
+
+QString append()
+{
+    return QStringLiteral("INSERT INTO MakeCardRecord (CardType, Rom, RoomStr, enOverride, Holder, Explain, MakeUser, "
+                          "MakeName, Floor, District, Buiding, StartTime, EndTime, InputTime) "
+                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+QString namesOf()
+{
+    return QStringLiteral("SELECT Holder, MakeName FROM MakeCardRecord WHERE CardType = ? AND Rom = ? "
+                          "ORDER BY InputTime DESC");
+}
+
+QString count(const Filter &filter)
+{
+    return QStringLiteral("select COUNT(*) ") + whereText(filter);
+}
+
+QString browse(const Filter &filter)
+{
+    return QStringLiteral("select C.C_Title,M.Rom,M.Holder,M.Buiding,"
+                          "M.MakeUser,M.MakeName,M.Room,M.RoomStr,M.InputTime,M.Floor,M.District,"
+                          "M.StartTime,M.EndTime,M.Explain,M.enOverride ")
+        + whereText(filter);
+}
+
+QString prune()
+{
+    return QStringLiteral("Delete From MakeCardRecord Where InputTime < ?");
+}
+
+} // namespace Text
+
 void append(const QSqlDatabase &db, const Entry &entry)
 {
-    Sql::exec(db,
-        QStringLiteral("INSERT INTO MakeCardRecord (CardType, Rom, RoomStr, enOverride, Holder, Explain, MakeUser, "
-                       "MakeName, Floor, District, Buiding, StartTime, EndTime, InputTime) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    Sql::exec(db, Text::append(),
         { entry.cardType, entry.rom, valueOrNull(entry.roomStr, QMetaType::QString), entry.enOverride,
             valueOrNull(entry.holder, QMetaType::QString), entry.explain, entry.makeUser, entry.makeName,
             valueOrNull(entry.floor, QMetaType::Int), valueOrNull(entry.district, QMetaType::Int),
@@ -70,12 +96,12 @@ void append(const QSqlDatabase &db, const Entry &entry)
 
 Names namesOf(const QSqlDatabase &db, int cardType, const QString &rom)
 {
-    QSqlQuery query = Sql::exec(db, namesStatement(), { cardType, rom });
+    QSqlQuery query = Sql::exec(db, Text::namesOf(), { cardType, rom });
     return namesOfRow(query);
 }
 
 NamesLookup::NamesLookup(const QSqlDatabase &db)
-    : m_query(Sql::prepare(db, namesStatement()))
+    : m_query(Sql::prepare(db, Text::namesOf()))
 {
 }
 
@@ -87,11 +113,7 @@ Names NamesLookup::operator()(int cardType, const QString &rom)
 
 QSqlQuery browse(const QSqlDatabase &db, const Filter &filter)
 {
-    QSqlQuery query = Sql::prepare(db,
-        QStringLiteral("select C.C_Title,M.Rom,M.Holder,M.Buiding,"
-                       "M.MakeUser,M.MakeName,M.Room,M.RoomStr,M.InputTime,M.Floor,M.District,"
-                       "M.StartTime,M.EndTime,M.Explain,M.enOverride ")
-            + whereText(filter));
+    QSqlQuery query = Sql::prepare(db, Text::browse(filter));
     // A grid scrolls both ways over it.
     query.setForwardOnly(false);
     Sql::exec(query, whereValues(filter));
@@ -100,14 +122,13 @@ QSqlQuery browse(const QSqlDatabase &db, const Filter &filter)
 
 int count(const QSqlDatabase &db, const Filter &filter)
 {
-    QSqlQuery query = Sql::exec(db, QStringLiteral("select COUNT(*) ") + whereText(filter), whereValues(filter));
+    QSqlQuery query = Sql::exec(db, Text::count(filter), whereValues(filter));
     return query.next() ? query.value(0).toInt() : 0;
 }
 
 int prune(const QSqlDatabase &db, const QDate &cutoff)
 {
-    QSqlQuery query = Sql::exec(db, QStringLiteral("Delete From MakeCardRecord Where InputTime < ?"),
-        { Sql::dateTimeValue(QDateTime(cutoff.addDays(1), QTime(0, 0))) });
+    QSqlQuery query = Sql::exec(db, Text::prune(), { Sql::dateTimeValue(QDateTime(cutoff.addDays(1), QTime(0, 0))) });
     return query.numRowsAffected();
 }
 

@@ -67,4 +67,14 @@ int count(const QSqlDatabase &db, const Filter &filter);
 // returns how many went.
 int prune(const QSqlDatabase &db, const QDate &cutoff);
 
+// The texts of the statements above, for the benchmark's raw baseline, which
+// runs the program's own statements through the C interface.
+namespace Text {
+QString append(); // the columns of Entry in its order
+QString namesOf(); // card type, card number; Holder, MakeName
+QString count(const Filter &filter); // from, until[, card type title]
+QString browse(const Filter &filter);
+QString prune(); // the first moment kept
+} // namespace Text
+
 } // namespace CardJournal

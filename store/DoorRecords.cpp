@@ -7,12 +7,6 @@
 
 namespace {
 
-QString insertStatement()
-{
-    return QStringLiteral("Insert Into OpenDoorRecord (RoomStr, Rom, OpenTime, CardType, CardTypeStr, CardHolderStr, "
-                          "MakeName) Values (?, ?, ?, ?, ?, ?, ?)");
-}
-
 QVariantList insertValues(const DoorRecordRow &row)
 {
     return { row.roomStr, row.rom, Sql::dateTimeValue(row.openTime), row.cardType, row.cardTypeStr, row.cardHolderStr,
@@ -22,6 +16,21 @@ QVariantList insertValues(const DoorRecordRow &row)
 } // namespace
 
 namespace DoorRecords {
+
+namespace Text {
+
+QString insert()
+{
+    return QStringLiteral("Insert Into OpenDoorRecord (RoomStr, Rom, OpenTime, CardType, CardTypeStr, CardHolderStr, "
+                          "MakeName) Values (?, ?, ?, ?, ?, ?, ?)");
+}
+
+QString removeOfRoom()
+{
+    return QStringLiteral("Delete From OpenDoorRecord Where RoomStr=?");
+}
+
+} // namespace Text
 
 QList<DoorRecordRow> find(const QSqlDatabase &db, const QString &roomStr)
 {
@@ -54,15 +63,15 @@ void storeCollected(const QSqlDatabase &db, const QList<DoorRecordRow> &rows)
 {
     if (rows.isEmpty())
         return;
-    Sql::exec(db, QStringLiteral("Delete From OpenDoorRecord Where RoomStr=?"), { rows.first().roomStr });
-    QSqlQuery insert = Sql::prepare(db, insertStatement());
+    Sql::exec(db, Text::removeOfRoom(), { rows.first().roomStr });
+    QSqlQuery insert = Sql::prepare(db, Text::insert());
     for (const DoorRecordRow &row : rows)
         Sql::exec(insert, insertValues(row));
 }
 
 void append(const QSqlDatabase &db, const DoorRecordRow &row)
 {
-    Sql::exec(db, insertStatement(), insertValues(row));
+    Sql::exec(db, Text::insert(), insertValues(row));
 }
 
 std::optional<QString> firstRoom(const QSqlDatabase &db)

@@ -39,4 +39,11 @@ void append(const QSqlDatabase &db, const DoorRecordRow &row);
 // The room of the first stored record, if any.
 std::optional<QString> firstRoom(const QSqlDatabase &db);
 
+// The texts of the statements above, for the benchmark's raw baseline, which
+// runs the program's own statements through the C interface.
+namespace Text {
+QString insert(); // RoomStr, Rom, OpenTime, CardType, CardTypeStr, CardHolderStr, MakeName
+QString removeOfRoom(); // door-plate
+} // namespace Text
+
 } // namespace DoorRecords

@@ -8,12 +8,6 @@ namespace Rooms {
 
 namespace {
 
-QString namesStatement()
-{
-    return QStringLiteral(
-        "SELECT RoomStr, SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?");
-}
-
 QVariantList placeValues(const Place &place)
 {
     return { place.building, place.floor, place.roomNumber };
@@ -30,15 +24,34 @@ Names namesOf(QSqlQuery &query)
 
 } // namespace
 
+namespace Text {
+
+QString exists()
+{
+    return QStringLiteral("SELECT 1 FROM RoomInfo WHERE RoomStr = ?");
+}
+
+QString placeOf()
+{
+    return QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?");
+}
+
+QString namesAt()
+{
+    return QStringLiteral(
+        "SELECT RoomStr, SystemRoomStr FROM RoomInfo WHERE Buiding = ? AND Floor = ? AND RoomNumber = ?");
+}
+
+} // namespace Text
+
 bool exists(const QSqlDatabase &db, const QString &roomStr)
 {
-    return Sql::exec(db, QStringLiteral("SELECT 1 FROM RoomInfo WHERE RoomStr = ?"), { roomStr }).next();
+    return Sql::exec(db, Text::exists(), { roomStr }).next();
 }
 
 std::optional<Place> placeOf(const QSqlDatabase &db, const QString &roomStr)
 {
-    QSqlQuery query = Sql::exec(
-        db, QStringLiteral("SELECT RoomNumber, Buiding, Floor FROM RoomInfo WHERE RoomStr = ?"), { roomStr });
+    QSqlQuery query = Sql::exec(db, Text::placeOf(), { roomStr });
     if (!query.next())
         return std::nullopt;
     return Place { query.value(1).toInt(), query.value(2).toInt(), query.value(0).toInt() };
@@ -54,12 +67,12 @@ std::optional<int> roomOf(const QSqlDatabase &db, const QString &roomStr)
 
 Names namesAt(const QSqlDatabase &db, const Place &place)
 {
-    QSqlQuery query = Sql::exec(db, namesStatement(), placeValues(place));
+    QSqlQuery query = Sql::exec(db, Text::namesAt(), placeValues(place));
     return namesOf(query);
 }
 
 NamesLookup::NamesLookup(const QSqlDatabase &db)
-    : m_query(Sql::prepare(db, namesStatement()))
+    : m_query(Sql::prepare(db, Text::namesAt()))
 {
 }
 

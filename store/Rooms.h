@@ -45,6 +45,14 @@ private:
     QSqlQuery m_query;
 };
 
+// The texts of the statements above, for the benchmark's raw baseline, which
+// runs the program's own statements through the C interface.
+namespace Text {
+QString exists(); // door-plate
+QString placeOf(); // door-plate; RoomNumber, Buiding, Floor
+QString namesAt(); // building, floor, room number; RoomStr, SystemRoomStr
+} // namespace Text
+
 // The first door-plate in door-plate order, if there is a room.
 std::optional<QString> firstRoomStr(const QSqlDatabase &db);
 

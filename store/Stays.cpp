@@ -7,9 +7,9 @@
 
 namespace {
 
-QString cardCondition(const std::optional<QString> &roomStr)
+QString cardCondition(bool ofOneRoom)
 {
-    return roomStr ? QStringLiteral(" AND RoomStr = ?") : QString();
+    return ofOneRoom ? QStringLiteral(" AND RoomStr = ?") : QString();
 }
 
 QVariantList cardKeys(const QString &rom, const std::optional<QString> &roomStr)
@@ -24,41 +24,30 @@ QVariantList cardKeys(const QString &rom, const std::optional<QString> &roomStr)
 
 namespace Stays {
 
-void create(const QSqlDatabase &db, const NewStay &stay)
+namespace Text {
+
+QString create()
 {
-    const QVariant guestName
-        = stay.guestName.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(stay.guestName);
     // The room's number comes from its row in the same statement.
-    Sql::exec(db,
-        QStringLiteral("INSERT INTO GuestInRecord (GuestName, GuestID, Room, RoomStr, Rom, GuestInTime, "
-                       "GuestLeaveTime, InputUser, MakeName) "
-                       "SELECT ?, ?, COALESCE((SELECT Room FROM RoomInfo WHERE RoomStr = ?), 0), ?, ?, ?, ?, ?, ?"),
-        { guestName, stay.guestId, stay.roomStr, stay.roomStr, stay.rom, Sql::dateTimeValue(stay.start),
-            Sql::dateTimeValue(stay.end), stay.inputUser, stay.makeName });
+    return QStringLiteral("INSERT INTO GuestInRecord (GuestName, GuestID, Room, RoomStr, Rom, GuestInTime, "
+                          "GuestLeaveTime, InputUser, MakeName) "
+                          "SELECT ?, ?, COALESCE((SELECT Room FROM RoomInfo WHERE RoomStr = ?), 0), ?, ?, ?, ?, ?, ?");
 }
 
-std::optional<qint64> liveOfRoom(const QSqlDatabase &db, const QString &roomStr)
+QString liveOfRoom()
 {
-    QSqlQuery live = Sql::exec(db,
-        QStringLiteral("select ID from GuestInRecord\n where\n enOverride=0 And RoomStr=? ORDER BY ID"), { roomStr });
-    std::optional<qint64> id;
-    if (live.next())
-        id = live.value(0).toLongLong();
-    live.finish();
-    return id;
+    return QStringLiteral("select ID from GuestInRecord\n where\n enOverride=0 And RoomStr=? ORDER BY ID");
 }
 
-void countFurtherCard(const QSqlDatabase &db, qint64 stayId)
+QString countFurtherCard()
 {
-    Sql::exec(db, QStringLiteral("UPDATE GuestInRecord SET CardCounts = COALESCE(CardCounts, 1) + 1 WHERE ID = ?"),
-        { stayId });
+    return QStringLiteral("UPDATE GuestInRecord SET CardCounts = COALESCE(CardCounts, 1) + 1 WHERE ID = ?");
 }
 
-int supersede(const QSqlDatabase &db, const QString &roomStr, const QString &hourToken, const QDateTime &newStart,
-    const QDateTime &newEnd, int recycleHours, const QDateTime &leaveTime)
+QString supersede(const QString &hourToken)
 {
     const QString &unit = hourToken;
-    const QString sql = QStringList {
+    return QStringList {
         QStringLiteral("Update GuestInRecord Set enOverride=1,LeaveTime=?"),
         QStringLiteral("Where RoomStr=?"),
         QStringLiteral(" And"),
@@ -69,7 +58,46 @@ int supersede(const QSqlDatabase &db, const QString &roomStr, const QString &hou
         QStringLiteral("and DateDiff(") + unit + QStringLiteral(",?, guestintime)<0"),
         QStringLiteral("and"),
         QStringLiteral("(enOverride=0 or enOverride is null)"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
+}
+
+QString liveRoomsOfCard(bool ofOneRoom)
+{
+    return QStringLiteral("SELECT Room FROM GuestInRecord WHERE Rom = ? AND enOverride = 0") + cardCondition(ofOneRoom)
+        + QStringLiteral(" ORDER BY ID");
+}
+
+} // namespace Text
+
+void create(const QSqlDatabase &db, const NewStay &stay)
+{
+    const QVariant guestName
+        = stay.guestName.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(stay.guestName);
+    Sql::exec(db, Text::create(),
+        { guestName, stay.guestId, stay.roomStr, stay.roomStr, stay.rom, Sql::dateTimeValue(stay.start),
+            Sql::dateTimeValue(stay.end), stay.inputUser, stay.makeName });
+}
+
+std::optional<qint64> liveOfRoom(const QSqlDatabase &db, const QString &roomStr)
+{
+    QSqlQuery live = Sql::exec(db, Text::liveOfRoom(), { roomStr });
+    std::optional<qint64> id;
+    if (live.next())
+        id = live.value(0).toLongLong();
+    live.finish();
+    return id;
+}
+
+void countFurtherCard(const QSqlDatabase &db, qint64 stayId)
+{
+    Sql::exec(db, Text::countFurtherCard(), { stayId });
+}
+
+int supersede(const QSqlDatabase &db, const QString &roomStr, const QString &hourToken, const QDateTime &newStart,
+    const QDateTime &newEnd, int recycleHours, const QDateTime &leaveTime)
+{
+    const QString sql = Text::supersede(hourToken);
     // One statement: it commits on its own, and no other desk sees it half done.
     const QSqlQuery update = Sql::exec(db, sql,
         { Sql::dateTimeValue(leaveTime), roomStr, Sql::dateTimeValue(newStart), Sql::dateTimeValue(newStart),
@@ -110,10 +138,7 @@ void extend(const QSqlDatabase &db, qint64 stayId, const QDateTime &end, const Q
 
 QStringList liveRoomsOfCard(const QSqlDatabase &db, const QString &rom, const std::optional<QString> &roomStr)
 {
-    QSqlQuery stays = Sql::exec(db,
-        QStringLiteral("SELECT Room FROM GuestInRecord WHERE Rom = ? AND enOverride = 0") + cardCondition(roomStr)
-            + QStringLiteral(" ORDER BY ID"),
-        cardKeys(rom, roomStr));
+    QSqlQuery stays = Sql::exec(db, Text::liveRoomsOfCard(roomStr.has_value()), cardKeys(rom, roomStr));
     QStringList rooms;
     while (stays.next())
         rooms << StoredText::value(stays, 0).toString();
@@ -127,7 +152,7 @@ int closeOfCard(
     QSqlQuery close = Sql::prepare(db,
         QStringLiteral("UPDATE GuestInRecord SET enOverride = 1, LeaveTime = ? "
                        "WHERE Rom = ? AND enOverride = 0")
-            + cardCondition(roomStr));
+            + cardCondition(roomStr.has_value()));
     close.addBindValue(Sql::dateTimeValue(leaveTime));
     Sql::exec(close, cardKeys(rom, roomStr));
     return close.numRowsAffected();

@@ -57,4 +57,16 @@ QStringList liveRoomsOfCard(const QSqlDatabase &db, const QString &rom, const st
 int closeOfCard(
     const QSqlDatabase &db, const QString &rom, const std::optional<QString> &roomStr, const QDateTime &leaveTime);
 
+// The texts of the statements above, for the benchmark's raw baseline, which
+// runs the program's own statements through the C interface.
+namespace Text {
+// guest name, ID, door-plate, door-plate, card number, start, end, maker, maker's name
+QString create();
+QString liveOfRoom(); // door-plate; ID
+QString countFurtherCard(); // stay ID
+// leave time, door-plate, start, start, recycle hours, end
+QString supersede(const QString &hourToken);
+QString liveRoomsOfCard(bool ofOneRoom); // card number[, door-plate]; Room
+} // namespace Text
+
 } // namespace Stays
