@@ -31,6 +31,7 @@ constexpr StepFile SqliteSteps[] = {
 };
 constexpr StepFile PostgresSteps[] = {
     { 2, "migrations/2-journal-indexes.sql" },
+    { 3, "migrations/3-server-notifications.sql" },
 };
 
 template <std::size_t N> constexpr bool ascendingUpToCurrent(const StepFile (&steps)[N])
