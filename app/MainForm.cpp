@@ -11,6 +11,7 @@
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/Operators.h"
+#include "store/OtherDesks.h"
 #include "store/Paths.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
@@ -157,6 +158,11 @@ TMainForm::TMainForm(EncoderPort encoder, QWidget *parent)
     Timer1->setInterval(3000);
     // The tick shows its own failures (once) and opens a lost connection itself.
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+
+    // Before the first fill, so that nothing another desk commits after it goes unseen.
+    m_otherDesks = new OtherDesks(dm().conn(), this);
+    connect(&dm(), &Tdm::connectionReopened, m_otherDesks, &OtherDesks::connectionReopened);
+    connect(m_otherDesks, &OtherDesks::changed, this, &TMainForm::otherDesksChanged);
 
     FormCreate(encoder);
     Timer1->start();
@@ -390,16 +396,31 @@ bool TMainForm::rebuildBoard(bool fromTimer)
     }
     m_timerFailureShown = false;
     m_rebuilding = false;
+    m_otherDesksPending = false;
+    Q_EMIT boardRebuilt();
     return true;
+}
+
+void TMainForm::otherDesksChanged()
+{
+    // Runs from the event loop, never inside a card write (which processes no
+    // events). A failed rebuild leaves the change for the next tick.
+    m_otherDesksPending = true;
+    rebuildBoard(/*fromTimer=*/true);
 }
 
 void TMainForm::Timer1Timer()
 {
-    if (RoomsChanged) {
+    if (m_otherDesks->committedSinceLastLook())
+        m_otherDesksPending = true;
+    // Only a flag this tick saw set is cleared: another desk's change is a
+    // second reason to rebuild, not a release of this desk's next card write.
+    const bool ownChange = RoomsChanged;
+    if (ownChange || m_otherDesksPending) {
         // One attempt a tick to open a lost server connection again; while
         // the server stays away the rebuild fails quietly.
         dm().reopenIfLost();
-        if (rebuildBoard(/*fromTimer=*/true))
+        if (rebuildBoard(/*fromTimer=*/true) && ownChange)
             RoomsChanged = false;
     }
     checkpointWhileIdle(dm().conn());

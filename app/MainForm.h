@@ -14,6 +14,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class OtherDesks;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -54,6 +55,10 @@ public:
     QList<BoardItem> boardItems() const;
     QStringList selectedRoomsInBoardOrder() const;
 
+Q_SIGNALS:
+    // The board was read afresh from the database.
+    void boardRebuilt();
+
 public Q_SLOTS:
     void SetRoom_LV();
     void Timer1Timer();
@@ -74,6 +79,8 @@ private:
     void FormCreate(const EncoderPort &encoder);
     // False when the statement failed (shown) or a rebuild is running.
     bool rebuildBoard(bool fromTimer = false);
+    // Another desk changed rooms or stays: rebuilds now, leaving RoomsChanged be.
+    void otherDesksChanged();
     void buildMenus();
     void buildToolBar();
     void InitializeForm();
@@ -88,4 +95,6 @@ private:
     QList<class QLabel *> m_panels;
     bool m_rebuilding = false;
     bool m_timerFailureShown = false; // the timer's rebuild failed and said so
+    OtherDesks *m_otherDesks = nullptr;
+    bool m_otherDesksPending = false; // another desk's change is not on the board yet
 };

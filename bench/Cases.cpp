@@ -79,6 +79,20 @@ QSqlDatabase openProgramConnection(const QString &path, const QString &connectio
     return db;
 }
 
+QSqlDatabase openServerConnection(const QString &database, const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(qEnvironmentVariable("TARVANE_PG_HOST"));
+    db.setPort(qEnvironmentVariableIntValue("TARVANE_PG_PORT"));
+    db.setUserName(qEnvironmentVariable("TARVANE_PG_USER"));
+    db.setPassword(qEnvironmentVariable("TARVANE_PG_PASSWORD"));
+    db.setDatabaseName(database);
+    if (!db.open())
+        throw std::runtime_error(db.lastError().text().toStdString());
+    configureConnection(db);
+    return db;
+}
+
 Repeats Repeats::quick()
 {
     Repeats r;
@@ -89,6 +103,7 @@ Repeats Repeats::quick()
     r.journalLookup = 200;
     r.override = 50;
     r.startup = 10;
+    r.propagation = 6;
     return r;
 }
 

@@ -25,6 +25,8 @@ struct OpenHotel {
 // The program's connection on an SQLite file, configured as the program
 // configures its own. Throws std::runtime_error.
 QSqlDatabase openProgramConnection(const QString &path, const QString &connectionName);
+// The program's connection to a database on the TARVANE_PG_* server, likewise.
+QSqlDatabase openServerConnection(const QString &database, const QString &connectionName);
 // Resets the encoder simulator beside the program and puts a blank card on it;
 // after that each guest card written lies there and the next issue clears it,
 // as at a desk. Throws std::runtime_error without the simulator.
@@ -63,6 +65,7 @@ struct Repeats {
     int journalLookup = 2000;
     int override = 200;
     int startup = 10;
+    int propagation = 20;
     static Repeats quick();
 };
 

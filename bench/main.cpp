@@ -1,6 +1,7 @@
 #include "bench/Cases.h"
 #include "bench/DeskCases.h"
 #include "bench/HotelGenerator.h"
+#include "bench/Propagation.h"
 #include "lang/Translation.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
@@ -103,15 +104,7 @@ public:
         m_name = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
         admin(QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8'")
                   .arg(m_name, qEnvironmentVariable("TARVANE_PG_USER")));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-pg"));
-        db.setHostName(qEnvironmentVariable("TARVANE_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("TARVANE_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("TARVANE_PG_USER"));
-        db.setPassword(qEnvironmentVariable("TARVANE_PG_PASSWORD"));
-        db.setDatabaseName(m_name);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
-        configureConnection(db);
+        QSqlDatabase db = openServerConnection(m_name, QStringLiteral("bench-pg"));
         createSchema(db);
         hotel.size = HotelSize::scaled(scale);
         hotel.db = db;
@@ -263,6 +256,8 @@ int run(const Options &options)
         }
         measure(QStringLiteral("startup"),
             [&] { return startupCase(hotel.db.databaseName(), work.path(), repeats.startup); });
+        measure(QStringLiteral("board_propagation"),
+            [&] { return boardPropagationCase(hotel, QStringLiteral("board_propagation"), repeats.propagation); });
         measured = QSqlDatabase();
         closeHotel(hotel);
     }
@@ -320,6 +315,9 @@ int run(const Options &options)
             [&] { return checkInCase(hotel, QStringLiteral("pg_checkin") + suffix, desk.checkIn / 4); });
         measure(QStringLiteral("pg_journal"),
             [&] { return journalCase(hotel, QStringLiteral("pg_journal") + suffix, desk.journal); });
+        measure(QStringLiteral("pg_board_propagation"), [&] {
+            return boardPropagationCase(hotel, QStringLiteral("pg_board_propagation") + suffix, repeats.propagation);
+        });
         SystemSettings.ConnType = 0;
         measured = QSqlDatabase();
     }
@@ -337,6 +335,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--startup-child") == 0)
             return runStartupChild(argc, argv);
+        if (std::strcmp(argv[i], "--board-child") == 0)
+            return runBoardChild(argc, argv);
         if (std::strcmp(argv[i], "--quick") == 0)
             options.quick = true;
         else if (std::strcmp(argv[i], "--pg") == 0)

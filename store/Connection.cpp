@@ -2,6 +2,7 @@
 
 #include "store/DataModule.h"
 #include "store/DbError.h"
+#include "store/FileSystems.h"
 #include "store/Migrations.h"
 #include "store/Paths.h"
 #include "store/Schema.h"
@@ -78,7 +79,9 @@ OpenResult openEmbedded(const TClientConfig &config)
     QSqlDatabase db = prepareConnection(QStringLiteral("QSQLITE"));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    return openAndConfigure(db);
+    OpenResult result = openAndConfigure(db);
+    result.networkShare = FileSystems::onNetworkShare(path);
+    return result;
 }
 
 OpenResult openServer(const TClientConfig &config)
@@ -138,10 +141,16 @@ OpenResult openDatabase()
 
 void configureConnection(const QSqlDatabase &db)
 {
-    if (Sql::isSqlite(db)) {
+    if (sqlite3 *handle = Sql::sqliteHandle(db)) {
+        // The log's index is memory shared between the desks on one machine;
+        // desks on several machines would each keep their own, and damage the
+        // file. A file on a share keeps the rollback journal instead.
+        const char *file = sqlite3_db_filename(handle, "main");
+        const bool shared = file && *file && FileSystems::onNetworkShare(QString::fromUtf8(file));
         // journal_mode answers with a row; it is read to its end.
-        QSqlQuery wal = Sql::exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        while (wal.next()) { }
+        QSqlQuery journal = Sql::exec(
+            db, shared ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"));
+        while (journal.next()) { }
         // A commit is on the disk before the desk reports it: a power cut
         // never takes back a card that is already in a guest's hand.
         Sql::execDirect(db, QStringLiteral("PRAGMA synchronous=FULL"));

@@ -15,6 +15,10 @@ struct OpenResult {
     Status status = Failed;
     // Refused: what the operator is told, "数据库：<name>\n<why>".
     QString refusal;
+    // The embedded file lies on a network share: it was opened with the
+    // rollback journal, and the operator is told that desks on several
+    // machines belong on the server database.
+    bool networkShare = false;
 
     explicit operator bool() const { return status == Opened; }
 };
@@ -26,7 +30,8 @@ struct OpenResult {
 // upgrade failed) is closed and refused. The caller tells the operator.
 OpenResult openDatabase();
 
-// What every connection of the program runs once it is open: WAL with
+// What every connection of the program runs once it is open: WAL (the
+// rollback journal for a file on a network share) with
 // synchronous=FULL, busy timeout and DateDiff on SQLite; lock timeout and the desk's time zone on
 // PostgreSQL. Throws DbError.
 void configureConnection(const QSqlDatabase &db);

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -31,6 +32,7 @@ constexpr StepFile SqliteSteps[] = {
 };
 constexpr StepFile PostgresSteps[] = {
     { 2, "migrations/2-journal-indexes.sql" },
+    { 3, "migrations/3-server-notifications.sql" },
 };
 
 template <std::size_t N> constexpr bool ascendingUpToCurrent(const StepFile (&steps)[N])
@@ -163,7 +165,12 @@ SchemaVerdict upgradeSchemaOnOpen(QSqlDatabase &db)
         return {};
     QString snapshot;
     try {
-        if (sqlite3 *handle = Sql::sqliteHandle(db)) {
+        // Only a step that changes the file is worth a copy of it: a version
+        // this dialect has no step for only moves the number.
+        const QList<MigrationStep> steps = migrationSteps(db);
+        const bool changesFile = std::any_of(steps.begin(), steps.end(),
+            [&](const MigrationStep &step) { return step.version > *version && !step.script.trimmed().isEmpty(); });
+        if (sqlite3 *handle = Sql::sqliteHandle(db); handle && changesFile) {
             const QString path = freeSnapshotPath(QString::fromUtf8(sqlite3_db_filename(handle, "main")), *version);
             copyDatabase(handle, path);
             snapshot = path;

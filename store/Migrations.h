@@ -7,7 +7,7 @@
 #include <optional>
 
 // The version of the hotel schema this program reads and writes.
-inline constexpr int CurrentSchemaVersion = 2;
+inline constexpr int CurrentSchemaVersion = 3;
 
 // One step of a dialect's schema: the statements that take a database from
 // version - 1 to version (a script, split at ';'; empty when the dialect has

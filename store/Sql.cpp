@@ -85,7 +85,11 @@ sqlite3 *sqliteHandle(const QSqlDatabase &db)
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    // A server's rows arrive whole when the statement runs: a result streamed
+    // row by row and left half read (a look-up that reads one row) would keep
+    // the session busy while the desk is idle, and the server's notifications
+    // behind it unread.
+    query.setForwardOnly(!isPostgres(db));
     if (!query.prepare(sql)) {
         if (isPostgres(db))
             WriteTransaction::noteRefusal(db.driver());

@@ -19,7 +19,8 @@ bool isPostgres(const QSqlDatabase &db);
 // or copy the file; null for a server or a closed connection.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);
 
-// A forward-only query prepared on db; throws when the database refuses it.
+// A query prepared on db, forward-only on the embedded file, its rows taken
+// whole as it runs on a server; throws when the database refuses it.
 QSqlQuery prepare(const QSqlDatabase &db, const QString &sql);
 // Binds values by position (after any already bound) and runs the query.
 void exec(QSqlQuery &query, const QVariantList &values = {});

@@ -31,6 +31,10 @@ Dialects::Dialects()
 Dialects::~Dialects()
 {
     m_pg.reset();
+    for (const QString &name : std::as_const(m_others)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
     QSqlDatabase::database(SqliteConnection, false).close();
     QSqlDatabase::removeDatabase(SqliteConnection);
 }
@@ -46,4 +50,17 @@ QStringList Dialects::names() const
 QSqlDatabase Dialects::db(const QString &dialect) const
 {
     return QSqlDatabase::database(dialect == QLatin1String("sqlite") ? SqliteConnection : ServerConnection, false);
+}
+
+QSqlDatabase Dialects::openAnother(const QString &dialect, const QString &connectionName)
+{
+    if (dialect != QLatin1String("sqlite"))
+        return m_pg->open(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(m_sqlitePath);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(m_sqlitePath));
+    m_others << connectionName;
+    configureConnection(db);
+    return db;
 }

@@ -18,6 +18,9 @@ public:
 
     QStringList names() const; // "sqlite", and "postgresql" with a server
     QSqlDatabase db(const QString &dialect) const;
+    // Another desk's connection to the dialect's database, configured as the
+    // program configures its own; closed with the object.
+    QSqlDatabase openAnother(const QString &dialect, const QString &connectionName);
     const QString &sqlitePath() const { return m_sqlitePath; }
     PgTestDatabase *server() const { return m_pg.get(); }
 
@@ -38,4 +41,5 @@ private:
     QTemporaryDir m_dir;
     QString m_sqlitePath;
     std::unique_ptr<PgTestDatabase> m_pg;
+    QStringList m_others; // SQLite connections of openAnother
 };

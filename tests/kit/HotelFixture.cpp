@@ -95,6 +95,11 @@ HotelFixture::HotelFixture(bool postgres)
 
 HotelFixture::~HotelFixture()
 {
+    for (const QString &name : std::as_const(m_secondDesks)) {
+        Sql::forgetStatements(QSqlDatabase::database(name, false));
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
     m_dm.reset();
     if (!m_pgName.isEmpty()) {
         try {
@@ -127,23 +132,34 @@ QString HotelFixture::databaseFile() const
     return m_env.programFile(QStringLiteral("db/lock.db"));
 }
 
-void HotelFixture::addRoom(const QString &roomStr, int building, int floor, int number, int state)
+QSqlDatabase HotelFixture::openSecondDesk(const QString &connectionName)
+{
+    const QSqlDatabase own = db();
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(own, connectionName);
+    if (!other.open())
+        throw std::runtime_error(other.lastError().text().toStdString());
+    m_secondDesks << connectionName;
+    configureConnection(other);
+    return other;
+}
+
+void HotelFixture::addRoom(const QString &roomStr, int building, int floor, int number, int state, QSqlDatabase on)
 {
     const QString systemRoomStr = QStringLiteral("%1%2%3")
                                       .arg(building, 2, 10, QLatin1Char('0'))
                                       .arg(floor, 2, 10, QLatin1Char('0'))
                                       .arg(number, 2, 10, QLatin1Char('0'));
     const int room = QStringLiteral("%1%2%3").arg(building).arg(floor).arg(number, 2, 10, QLatin1Char('0')).toInt();
-    Sql::exec(db(),
+    Sql::exec(on.isValid() ? on : db(),
         QStringLiteral("INSERT INTO RoomInfo (Room, RoomStr, SystemRoomStr, Buiding, Floor, RoomNumber, "
                        "RoomTypeStr, District, RoomState) VALUES (?,?,?,?,?,?,?,?,?)"),
         { room, roomStr, systemRoomStr, building, floor, number, QStringLiteral("T"), 1, state });
 }
 
-void HotelFixture::addStay(const QString &roomStr, bool closed)
+void HotelFixture::addStay(const QString &roomStr, bool closed, QSqlDatabase on)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    Sql::exec(db(),
+    Sql::exec(on.isValid() ? on : db(),
         QStringLiteral("INSERT INTO GuestInRecord (GuestName, Room, RoomStr, Rom, GuestInTime, GuestLeaveTime, "
                        "LeaveTime, enOverride, InputUser, MakeName) "
                        "SELECT 'Guest', Room, RoomStr, '00000000', ?, ?, ?, ?, 'admin', 'Admin' "

@@ -31,8 +31,13 @@ public:
     void serverAway() const;
     void serverBack() const;
 
-    void addRoom(const QString &roomStr, int building, int floor, int number, int state = 0);
-    void addStay(const QString &roomStr, bool closed = false);
+    // A second desk's connection to the same database, configured as the
+    // program configures its own; closed and removed with the fixture.
+    QSqlDatabase openSecondDesk(const QString &connectionName);
+
+    // Rows written on the data module's connection, or on another desk's.
+    void addRoom(const QString &roomStr, int building, int floor, int number, int state = 0, QSqlDatabase on = {});
+    void addStay(const QString &roomStr, bool closed = false, QSqlDatabase on = {});
     void addOperator(const QString &login, const QString &pass, const QStringList &rights);
     int count(const QString &table) const;
 
@@ -44,6 +49,7 @@ private:
     bool m_postgres = false;
     bool m_open = false;
     QString m_pgName;
+    QStringList m_secondDesks;
 };
 
 // Data-driven tests over both databases: the bool column "postgres", and a

@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
+#include "store/FileSystems.h"
 #include "store/Schema.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
@@ -31,6 +32,8 @@ private Q_SLOTS:
     void damagedFileFailsSilently();
     void otherConnTypeTriesNothing();
     void embeddedConnectionSettings();
+    void networkShare_data();
+    void networkShare();
     void idleCheckpoint();
     void server_data();
     void server();
@@ -134,6 +137,50 @@ void tst_Connection::embeddedFile()
     conn().close();
     // Nothing made on the way (a database or a file of a cut-off name).
     QCOMPARE(QDir(m_env->programDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void tst_Connection::networkShare_data()
+{
+    QTest::addColumn<qulonglong>("type"); // as statfs reports it
+    QTest::addColumn<bool>("share");
+    QTest::newRow("NFS") << qulonglong(0x6969) << true;
+    QTest::newRow("SMB2") << qulonglong(0xFE534D42) << true;
+    QTest::newRow("CIFS") << qulonglong(0xFF534D42) << true;
+    QTest::newRow("ext4") << qulonglong(0xEF53) << false;
+    QTest::newRow("not told") << qulonglong(0) << false;
+}
+
+// A file on a network share keeps the rollback journal, and the operator is
+// told once, when it opens, that several desks belong on the server.
+void tst_Connection::networkShare()
+{
+    QFETCH(qulonglong, type);
+    QFETCH(bool, share);
+    const QString file = makeDatabase(QStringLiteral("db/lock.db"));
+    QStringList probed;
+    FileSystems::setTypeProbeForTests([&](const QString &path) {
+        probed << QFileInfo(path).canonicalFilePath();
+        return uint64_t(type);
+    });
+    ScriptedPrompts prompts;
+    prompts.answerOk();
+    const bool opened = openDatabaseTellingOperator();
+    FileSystems::setTypeProbeForTests({});
+    QVERIFY(opened);
+    QVERIFY(probed.contains(QFileInfo(file).canonicalFilePath()));
+    QSqlQuery mode = Sql::exec(conn(), QStringLiteral("PRAGMA journal_mode"));
+    QVERIFY(mode.next());
+    QCOMPARE(mode.value(0).toString(), share ? QStringLiteral("delete") : QStringLiteral("wal"));
+    if (share) {
+        QCOMPARE(prompts.asked.size(), 1);
+        QCOMPARE(prompts.last().icon, QMessageBox::Information);
+        QCOMPARE(prompts.last().title, QStringLiteral("提示"));
+        QCOMPARE(prompts.last().text, networkShareText());
+        QVERIFY(networkShareText().contains(QStringLiteral("服务器数据库")));
+        QVERIFY(networkShareText().contains(QStringLiteral("README")));
+    } else {
+        QVERIFY(prompts.asked.isEmpty());
+    }
 }
 
 void tst_Connection::missingFileLeavesConnectionAlone()

@@ -185,6 +185,7 @@ private Q_SLOTS:
     void fileUpgradedOnOpen_data();
     void fileUpgradedOnOpen();
     void earlierSnapshotKept();
+    void fileWithoutStepsNotCopied();
     void fileLeftAsItWas_data();
     void fileLeftAsItWas();
     void newDatabaseRunsNoStep();
@@ -247,6 +248,25 @@ void tst_Migrations::fileUpgradedOnOpen()
     QCOMPARE(dumpFile(snapshot), rows);
     // A file of its own, not leaning on a log beside it.
     QCOMPARE(bytesOf(snapshot).at(18), char(1));
+}
+
+// A file one version behind whose dialect has nothing to change at the last
+// version: the number moves, and no copy of an unchanged file is left beside it.
+void tst_Migrations::fileWithoutStepsNotCopied()
+{
+    QDir().mkpath(QFileInfo(liveFile()).absolutePath());
+    createEmbeddedDatabase(liveFile());
+    onPrivateConnection(liveFile(), [](const QSqlDatabase &db) {
+        Sql::exec(db, QStringLiteral("UPDATE SchemaVersion SET Version = ?"), { CurrentSchemaVersion - 1 });
+    });
+    const QList<MigrationStep> nothingToChange { { CurrentSchemaVersion, QString() } };
+    setMigrationStepsForTests(&nothingToChange);
+    const bool opened = openDatabaseTellingOperator();
+    setMigrationStepsForTests(nullptr);
+    QVERIFY(opened);
+    QCOMPARE(versionOf(conn()), CurrentSchemaVersion);
+    conn().close();
+    QCOMPARE(folder(), QStringList({ "lock.db" }));
 }
 
 // An earlier snapshot of the same version is never written over.
