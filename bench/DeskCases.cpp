@@ -12,6 +12,7 @@
 #include "store/CardJournal.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
+#include "store/DatabaseCopy.h"
 #include "store/DoorRecords.h"
 #include "store/Rooms.h"
 #include "store/Settings.h"
@@ -336,9 +337,12 @@ CaseResult pruneCase(OpenHotel &hotel, const QString &name, const QString &workD
             throw std::runtime_error("the journal is too small to prune");
         cutoff = Sql::readDateTime(query.value(0)).date().addDays(-1);
     }
-    hotel.raw->exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    const QString source = hotel.db.databaseName();
+    // The hotel is copied once through SQLite: opening and closing the live
+    // file with a plain file handle would drop this process's locks on it, and
+    // the next desk to close would take its log away from under the others.
+    const QString source = QDir(workDir).filePath(QStringLiteral("prune-source.db"));
     const QString copy = QDir(workDir).filePath(QStringLiteral("prune-copy.db"));
+    copyDatabase(Sql::sqliteHandle(hotel.db), source);
     auto freshCopy = [&] {
         for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
             QFile::remove(copy + suffix);
@@ -372,6 +376,7 @@ CaseResult pruneCase(OpenHotel &hotel, const QString &name, const QString &workD
     }
     for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") })
         QFile::remove(copy + suffix);
+    QFile::remove(source);
     CaseResult result = compare(name, ours, raw);
     result.note = QStringLiteral("%1 rows pruned (cutoff %2)").arg(pruned).arg(cutoff.toString(Qt::ISODate));
     return result;
