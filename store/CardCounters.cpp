@@ -33,7 +33,8 @@ QString advanceRoom()
 
 qint64 ofRoom(const QSqlDatabase &db, const QString &roomStr)
 {
-    return firstCount(Sql::exec(db, Text::ofRoom(), { roomStr }));
+    const std::optional<QVariantList> row = Sql::firstRow(db, Text::ofRoom(), { roomStr });
+    return row ? row->at(0).toLongLong() : 0;
 }
 
 qint64 ofCode(const QSqlDatabase &db, int code)

@@ -51,10 +51,10 @@ bool exists(const QSqlDatabase &db, const QString &roomStr)
 
 std::optional<Place> placeOf(const QSqlDatabase &db, const QString &roomStr)
 {
-    QSqlQuery query = Sql::exec(db, Text::placeOf(), { roomStr });
-    if (!query.next())
+    const std::optional<QVariantList> row = Sql::firstRow(db, Text::placeOf(), { roomStr });
+    if (!row)
         return std::nullopt;
-    return Place { query.value(1).toInt(), query.value(2).toInt(), query.value(0).toInt() };
+    return Place { row->at(1).toInt(), row->at(2).toInt(), row->at(0).toInt() };
 }
 
 std::optional<int> roomOf(const QSqlDatabase &db, const QString &roomStr)
@@ -67,8 +67,10 @@ std::optional<int> roomOf(const QSqlDatabase &db, const QString &roomStr)
 
 Names namesAt(const QSqlDatabase &db, const Place &place)
 {
-    QSqlQuery query = Sql::exec(db, Text::namesAt(), placeValues(place));
-    return namesOf(query);
+    const std::optional<QVariantList> row = Sql::firstRow(db, Text::namesAt(), placeValues(place));
+    if (!row)
+        return {};
+    return { row->at(0).toString(), row->at(1).toString() };
 }
 
 NamesLookup::NamesLookup(const QSqlDatabase &db)

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <QSqlResult>
 
 #include <sqlite3.h>
@@ -110,11 +111,34 @@ void exec(QSqlQuery &query, const QVariantList &values)
     }
 }
 
+QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult);
+
 // A kept statement is handed out as a copy sharing its result: the caller reads
 // the rows, the session keeps the prepared statement.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    return runKept(db, sql, values, /*endsResult=*/false);
+}
+
+std::optional<QVariantList> firstRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = runKept(db, sql, values, /*endsResult=*/true);
+    std::optional<QVariantList> row;
+    if (query.next()) {
+        row.emplace();
+        const int columns = query.record().count();
+        for (int column = 0; column < columns; ++column)
+            row->append(StoredText::value(query, column));
+    }
+    query.finish();
+    return row;
+}
+
+// endsResult: the caller ends the result before it returns, so an embedded
+// statement that reads rows can be kept too.
+QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult)
 {
     const StatementOwner owner { ServerSession::identity(db), sqliteHandle(db) };
     KeptStatements &kept = keptByDriver()[db.driver()];
@@ -135,7 +159,7 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     // An embedded statement that reads rows is prepared anew each time: a
     // result left half read would hold the file's snapshot open, and the desk
     // would go on reading old rows and could not write.
-    if (owner.file && !query.isSelect())
+    if (owner.file && (endsResult || !query.isSelect()))
         kept.bySql.insert(sql, query);
     return query;
 }

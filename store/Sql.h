@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
+
 struct sqlite3;
 
 // Small helpers that keep statement call sites short. Every value reaches the
@@ -29,6 +31,11 @@ void exec(QSqlQuery &query, const QVariantList &values = {});
 // of the same text ending then: every statement on a server, the statements
 // that read no rows on the embedded file.
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// Runs a look-up and returns its first row, the texts as stored (none when
+// it found no row). The statement stays prepared for the connection on both
+// databases: its result ends before the call returns, so it never holds the
+// file's snapshot.
+std::optional<QVariantList> firstRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 // Releases the statements kept for db's connection; called before it closes.
 void forgetStatements(const QSqlDatabase &db);
 // Runs a statement without values and without preparing it (BEGIN, PRAGMA, DDL).

@@ -81,12 +81,10 @@ void create(const QSqlDatabase &db, const NewStay &stay)
 
 std::optional<qint64> liveOfRoom(const QSqlDatabase &db, const QString &roomStr)
 {
-    QSqlQuery live = Sql::exec(db, Text::liveOfRoom(), { roomStr });
-    std::optional<qint64> id;
-    if (live.next())
-        id = live.value(0).toLongLong();
-    live.finish();
-    return id;
+    const std::optional<QVariantList> live = Sql::firstRow(db, Text::liveOfRoom(), { roomStr });
+    if (!live)
+        return std::nullopt;
+    return live->at(0).toLongLong();
 }
 
 void countFurtherCard(const QSqlDatabase &db, qint64 stayId)

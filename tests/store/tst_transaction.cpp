@@ -268,10 +268,11 @@ void tst_Transaction::keptServerStatements()
     QCOMPARE(found(QStringLiteral("462")), QStringLiteral("462"));
 }
 
-// The embedded file keeps the statements that write: each run takes its own
-// values, and a file opened again prepares them anew. A statement that reads
-// is not kept, so a result dropped half read holds no snapshot: the desk sees
-// another desk's commit and can still write.
+// The embedded file keeps the statements that write, and the look-ups that
+// end their result: each run takes its own values, and a file opened again
+// prepares them anew. Any other statement that reads is not kept, so a result
+// dropped half read holds no snapshot: the desk sees another desk's commit and
+// can still write.
 void tst_Transaction::keptEmbeddedStatements()
 {
     QSqlDatabase desk = m_dialects->db(QStringLiteral("sqlite"));
@@ -286,8 +287,12 @@ void tst_Transaction::keptEmbeddedStatements()
             QSqlQuery halfRead = Sql::exec(desk, QStringLiteral("SELECT ID FROM CardType"));
             QVERIFY(halfRead.next());
         }
+        // A look-up keeps its statement, and ends its result before it returns.
+        const QString countOf = QStringLiteral("SELECT count(*) FROM RoomInfo WHERE RoomStr = ?");
+        QCOMPARE(Sql::firstRow(desk, countOf, { QStringLiteral("703") })->at(0).toInt(), 0);
         Sql::exec(other, InsertRoom, { QStringLiteral("703") });
         QCOMPARE(count(QStringLiteral("sqlite"), QStringLiteral("703")), 1);
+        QCOMPARE(Sql::firstRow(desk, countOf, { QStringLiteral("703") })->at(0).toInt(), 1);
         WriteTransaction tx(desk);
         Sql::exec(desk, InsertRoom, { QStringLiteral("704") });
         tx.commit();
