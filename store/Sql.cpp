@@ -23,6 +23,11 @@ struct StatementOwner {
     bool operator==(const StatementOwner &) const = default;
 };
 
+StatementOwner ownerOf(const QSqlDatabase &db)
+{
+    return { ServerSession::identity(db), Sql::sqliteHandle(db) };
+}
+
 struct KeptStatements {
     StatementOwner owner;
     QHash<QString, QSqlQuery> bySql;
@@ -111,12 +116,41 @@ void exec(QSqlQuery &query, const QVariantList &values)
     }
 }
 
-QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult);
-
 // A kept statement is handed out as a copy sharing its result: the caller reads
-// the rows, the session keeps the prepared statement.
+// the rows, the connection keeps the prepared statement.
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
+namespace {
+
+// endsResult: the caller ends the result before it returns.
+QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult)
+{
+    const StatementOwner owner = ownerOf(db);
+    KeptStatements &kept = keptByDriver()[db.driver()];
+    if (!(kept.owner == owner)) {
+        abandon(kept);
+        kept.owner = owner;
+    }
+    auto it = kept.bySql.find(sql);
+    if (it != kept.bySql.end() && stillPrepared(*it, owner)) {
+        it->finish();
+        exec(*it, values);
+        return *it;
+    }
+    QSqlQuery query = prepare(db, sql);
+    if (owner.session.connection)
+        kept.bySql.insert(sql, query);
+    exec(query, values);
+    // An embedded statement that reads rows is kept only for a look-up, which
+    // ends its result: a result left half read would hold the file's snapshot
+    // open, and the desk would go on reading old rows and could not write.
+    if (owner.file && (endsResult || !query.isSelect()))
+        kept.bySql.insert(sql, query);
+    return query;
+}
+
+} // namespace
+
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
     return runKept(db, sql, values, /*endsResult=*/false);
@@ -136,33 +170,6 @@ std::optional<QVariantList> firstRow(const QSqlDatabase &db, const QString &sql,
     return row;
 }
 
-// endsResult: the caller ends the result before it returns, so an embedded
-// statement that reads rows can be kept too.
-QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult)
-{
-    const StatementOwner owner { ServerSession::identity(db), sqliteHandle(db) };
-    KeptStatements &kept = keptByDriver()[db.driver()];
-    if (!(kept.owner == owner)) {
-        abandon(kept);
-        kept.owner = owner;
-    }
-    auto it = kept.bySql.find(sql);
-    if (it != kept.bySql.end() && stillPrepared(*it, owner)) {
-        it->finish();
-        exec(*it, values);
-        return *it;
-    }
-    QSqlQuery query = prepare(db, sql);
-    if (owner.session.connection)
-        kept.bySql.insert(sql, query);
-    exec(query, values);
-    // An embedded statement that reads rows is prepared anew each time: a
-    // result left half read would hold the file's snapshot open, and the desk
-    // would go on reading old rows and could not write.
-    if (owner.file && (endsResult || !query.isSelect()))
-        kept.bySql.insert(sql, query);
-    return query;
-}
 QT_WARNING_POP
 
 void forgetStatements(const QSqlDatabase &db)
@@ -170,7 +177,7 @@ void forgetStatements(const QSqlDatabase &db)
     const auto it = keptByDriver().find(db.driver());
     if (it == keptByDriver().end())
         return;
-    if (it->owner == StatementOwner { ServerSession::identity(db), sqliteHandle(db) } && db.isOpen())
+    if (it->owner == ownerOf(db) && db.isOpen())
         it->bySql.clear();
     else
         abandon(*it);
