@@ -153,6 +153,7 @@ struct Options {
     bool quick = false;
     bool postgres = false;
     QStringList only; // case names to run; empty: all
+    int checkIns = 0; // check-ins and card issues per case; 0: the run's default
 };
 
 int usage()
@@ -160,15 +161,20 @@ int usage()
     std::fputs("usage: tarvane-bench [--quick] [--pg]\n"
                "  --quick  fewer repeats, no ten-fold hotel (about a minute)\n"
                "  --pg     also the server cases (needs TARVANE_PG_*, see scripts/pg-server)\n"
-               "  --only a,b  only these cases (for profiling one of them)\n",
+               "  --only a,b  only these cases (for profiling one of them)\n"
+               "  --checkins N  check-ins of the card-writing cases (for profiling)\n",
         stderr);
     return 2;
 }
 
 int run(const Options &options)
 {
-    const Repeats repeats = options.quick ? Repeats::quick() : Repeats();
-    const DeskRepeats desk = options.quick ? DeskRepeats::quick() : DeskRepeats();
+    Repeats repeats = options.quick ? Repeats::quick() : Repeats();
+    if (options.checkIns > 0)
+        repeats.cardIssue = options.checkIns;
+    DeskRepeats desk = options.quick ? DeskRepeats::quick() : DeskRepeats();
+    if (options.checkIns > 0)
+        desk.checkIn = options.checkIns;
     QTemporaryDir work(QDir::temp().filePath(QStringLiteral("tarvane-bench-XXXXXX")));
     if (!work.isValid())
         throw std::runtime_error("no temporary folder");
@@ -343,6 +349,8 @@ int main(int argc, char **argv)
             options.postgres = true;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
             options.only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
+        else if (std::strcmp(argv[i], "--checkins") == 0 && i + 1 < argc)
+            options.checkIns = std::atoi(argv[++i]);
         else
             return usage();
     }

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // Statements prepared once per connection. On a server, preparing, running and
@@ -54,15 +56,144 @@ void abandon(KeptStatements &kept)
     kept.bySql.clear();
 }
 
+// The prepared statement under a query on the embedded file; null once the
+// file has closed (closing finishes every statement), or on a server.
+sqlite3_stmt *embeddedStatement(const QSqlQuery &query)
+{
+    const QVariant statement = query.result()->handle();
+    if (!statement.isValid() || qstrcmp(statement.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(statement.constData());
+}
+
 // Closing an embedded file finishes its statements; a file opened again at
 // the same address must not run them.
 bool stillPrepared(const QSqlQuery &query, const StatementOwner &owner)
 {
-    if (!owner.file)
-        return true;
-    const QVariant statement = query.result()->handle();
-    return statement.isValid() && *static_cast<void *const *>(statement.constData()) != nullptr;
+    return !owner.file || embeddedStatement(query) != nullptr;
 }
+
+// A kept embedded statement runs through SQLite's own calls: binding each
+// value through the driver costs more than a one-row write itself. Values are
+// bound as the driver binds them (a null text as NULL, a text as UTF-16, whole
+// numbers as integers), and columns read as it reads them, so a row is the
+// same whichever way it went. A value of another kind is left to the driver.
+class DirectRun {
+public:
+    DirectRun(sqlite3_stmt *statement, const QSqlDatabase &db)
+        : m_statement(statement)
+        , m_file(Sql::sqliteHandle(db))
+        , m_driver(db.driver())
+    {
+    }
+    ~DirectRun()
+    {
+        // Ends the result, and lets go of the caller's values.
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+    DirectRun(const DirectRun &) = delete;
+    DirectRun &operator=(const DirectRun &) = delete;
+
+    static bool canBind(sqlite3_stmt *statement, const QVariantList &values)
+    {
+        if (values.size() != sqlite3_bind_parameter_count(statement))
+            return false;
+        return std::all_of(values.begin(), values.end(), [](const QVariant &value) {
+            switch (value.typeId()) {
+            case QMetaType::UnknownType:
+            case QMetaType::QString:
+            case QMetaType::Int:
+            case QMetaType::Bool:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Double:
+                return true;
+            default:
+                return false;
+            }
+        });
+    }
+
+    // Binds and runs the statement; true when it found a row.
+    bool run(const QVariantList &values)
+    {
+        sqlite3_reset(m_statement);
+        for (int i = 0; i < values.size(); ++i) {
+            if (bind(i + 1, values.at(i)) != SQLITE_OK)
+                throw DbError::fromSqlite(m_file);
+        }
+        const int rc = sqlite3_step(m_statement);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw DbError::fromSqlite(m_file);
+        return rc == SQLITE_ROW;
+    }
+
+    // The current row, each column as the driver reads it.
+    QVariantList row() const
+    {
+        QVariantList row;
+        const int columns = sqlite3_column_count(m_statement);
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            row.append(columnValue(column));
+        return row;
+    }
+
+private:
+    int bind(int position, const QVariant &value)
+    {
+        // A value of a kind but without one, as the driver binds it.
+        if (value.isNull())
+            return sqlite3_bind_null(m_statement, position);
+        switch (value.typeId()) {
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            if (text.isNull())
+                return sqlite3_bind_null(m_statement, position);
+            const QVariant exact = StoredText::bindable(m_driver, value);
+            const QString &bound = *static_cast<const QString *>(exact.constData());
+            // The caller's text outlives the run; a text made here does not.
+            return sqlite3_bind_text16(m_statement, position, bound.utf16(), int(bound.size() * sizeof(QChar)),
+                bound.constData() == text.constData() ? SQLITE_STATIC : SQLITE_TRANSIENT);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(m_statement, position, value.toInt());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(m_statement, position, value.toLongLong());
+        case QMetaType::Double:
+            return sqlite3_bind_double(m_statement, position, value.toDouble());
+        default:
+            return sqlite3_bind_null(m_statement, position);
+        }
+    }
+
+    QVariant columnValue(int column) const
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_column_int64(m_statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, column);
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+            return QByteArray(bytes, sqlite3_column_bytes(m_statement, column));
+        }
+        default: {
+            const auto *text = static_cast<const QChar *>(sqlite3_column_text16(m_statement, column));
+            return QString(text, sqlite3_column_bytes16(m_statement, column) / int(sizeof(QChar)));
+        }
+        }
+    }
+
+    sqlite3_stmt *m_statement;
+    sqlite3 *m_file;
+    const QSqlDriver *m_driver;
+};
 
 } // namespace
 
@@ -122,22 +253,31 @@ QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 namespace {
 
-// endsResult: the caller ends the result before it returns.
-QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult)
+// The statement kept for sql on db's connection, if it is still prepared.
+QSqlQuery *keptStatement(const QSqlDatabase &db, const QString &sql, const StatementOwner &owner)
 {
-    const StatementOwner owner = ownerOf(db);
     KeptStatements &kept = keptByDriver()[db.driver()];
     if (!(kept.owner == owner)) {
         abandon(kept);
         kept.owner = owner;
     }
     auto it = kept.bySql.find(sql);
-    if (it != kept.bySql.end() && stillPrepared(*it, owner)) {
-        it->finish();
-        exec(*it, values);
-        return *it;
+    if (it == kept.bySql.end() || !stillPrepared(*it, owner))
+        return nullptr;
+    return &*it;
+}
+
+// endsResult: the caller ends the result before it returns.
+QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult)
+{
+    const StatementOwner owner = ownerOf(db);
+    if (QSqlQuery *kept = keptStatement(db, sql, owner)) {
+        kept->finish();
+        exec(*kept, values);
+        return *kept;
     }
     QSqlQuery query = prepare(db, sql);
+    KeptStatements &kept = keptByDriver()[db.driver()];
     if (owner.session.connection)
         kept.bySql.insert(sql, query);
     exec(query, values);
@@ -149,15 +289,38 @@ QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList
     return query;
 }
 
+// The kept embedded statement for sql, when it can run through SQLite's own
+// calls with these values.
+QSqlQuery *directlyRunnable(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    const StatementOwner owner = ownerOf(db);
+    if (!owner.file)
+        return nullptr;
+    QSqlQuery *kept = keptStatement(db, sql, owner);
+    return kept && DirectRun::canBind(embeddedStatement(*kept), values) ? kept : nullptr;
+}
+
 } // namespace
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    // A kept statement that reads rows hands them to the caller through the driver.
+    if (QSqlQuery *kept = directlyRunnable(db, sql, values); kept && !kept->isSelect()) {
+        DirectRun(embeddedStatement(*kept), db).run(values);
+        // The driver reads the count of changed rows from the connection.
+        return *kept;
+    }
     return runKept(db, sql, values, /*endsResult=*/false);
 }
 
 std::optional<QVariantList> firstRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    if (QSqlQuery *kept = directlyRunnable(db, sql, values)) {
+        DirectRun run(embeddedStatement(*kept), db);
+        if (!run.run(values))
+            return std::nullopt;
+        return run.row();
+    }
     QSqlQuery query = runKept(db, sql, values, /*endsResult=*/true);
     std::optional<QVariantList> row;
     if (query.next()) {
@@ -198,7 +361,30 @@ QVariant dateTimeValue(const QDateTime &dt)
 {
     if (!dt.isValid())
         return QVariant(QMetaType(QMetaType::QString));
-    return dt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime local = dt.toLocalTime();
+    const QDate date = local.date();
+    const QTime time = local.time();
+    if (date.year() < 0 || date.year() > 9999)
+        return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Written digit by digit: a card write stores several, and the locale's
+    // formatter costs more than the statement that stores them.
+    char16_t text[19];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = u'-';
+    put(5, date.month(), 2);
+    text[7] = u'-';
+    put(8, date.day(), 2);
+    text[10] = u' ';
+    put(11, time.hour(), 2);
+    text[13] = u':';
+    put(14, time.minute(), 2);
+    text[16] = u':';
+    put(17, time.second(), 2);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
 }
 
 void bindDateTime(QSqlQuery &query, int pos, const QDateTime &dt)

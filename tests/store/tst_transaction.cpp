@@ -30,6 +30,7 @@ private Q_SLOTS:
     void finishedQuerySeesOtherDesksCommit();
     void keptServerStatements();
     void keptEmbeddedStatements();
+    void keptStatementsRunAsTheDriverDoes();
 
 private:
     int count(const QString &dialect, const QString &roomStr) const;
@@ -306,6 +307,50 @@ void tst_Transaction::keptEmbeddedStatements()
     configureConnection(desk);
     Sql::exec(desk, InsertRoom, { QStringLiteral("705") });
     QCOMPARE(count(QStringLiteral("sqlite"), QStringLiteral("705")), 1);
+}
+
+// The first run of a kept statement goes through the driver, the later ones
+// through SQLite's own calls: each kind of value is stored and read back the
+// same way both times, and a refusal is the same refusal.
+void tst_Transaction::keptStatementsRunAsTheDriverDoes()
+{
+    const QSqlDatabase desk = m_dialects->db(QStringLiteral("sqlite"));
+    Sql::execDirect(desk, QStringLiteral("CREATE TEMP TABLE Kinds (Run INTEGER, A, B, C, D, E, F, G, H, I, J)"));
+    const QString insert = QStringLiteral("INSERT INTO Kinds VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariantList values { QString(), QStringLiteral(""), QStringLiteral("门 0A000000"), 7, true,
+        qlonglong(1) << 40, 2.5, QVariant(), 4000000000u, QVariant(QMetaType::fromType<int>()) };
+    for (int run = 1; run <= 2; ++run)
+        Sql::exec(desk, insert, QVariantList { run } + values);
+
+    QStringList columns;
+    for (const char *c : { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J" })
+        columns << QStringLiteral("typeof(%1), %1").arg(QLatin1String(c));
+    const QString read = QStringLiteral("SELECT %1 FROM Kinds WHERE Run = ?").arg(columns.join(QStringLiteral(", ")));
+    const std::optional<QVariantList> first = Sql::firstRow(desk, read, { 1 });
+    const std::optional<QVariantList> second = Sql::firstRow(desk, read, { 2 });
+    QVERIFY(first && second);
+    QCOMPARE(first->at(0).toString(), QStringLiteral("null"));
+    QCOMPARE(first->at(4).toString(), QStringLiteral("text"));
+    for (int i = 0; i < first->size(); ++i) {
+        QCOMPARE(second->at(i).metaType(), first->at(i).metaType());
+        QCOMPARE(second->at(i), first->at(i));
+    }
+    // The kept look-up read its second row itself; the driver reads the first the same.
+    QCOMPARE(Sql::firstRow(desk, read, { 1 }), first);
+    QVERIFY(!Sql::firstRow(desk, read, { 3 }));
+
+    const QString unique = QStringLiteral("CREATE UNIQUE INDEX KindsRun ON Kinds (Run)");
+    Sql::execDirect(desk, unique);
+    try {
+        Sql::exec(desk, insert, QVariantList { 1 } + values);
+        QFAIL("a second row of run 1 was stored");
+    } catch (const DbError &error) {
+        QVERIFY2(error.isUniqueViolation(), qPrintable(error.text()));
+    }
+    Sql::exec(desk, insert, QVariantList { 3 } + values);
+    QCOMPARE(Sql::exec(desk, QStringLiteral("UPDATE Kinds SET A = ? WHERE Run >= ?"), { 1, 2 }).numRowsAffected(), 2);
+    QCOMPARE(Sql::exec(desk, QStringLiteral("UPDATE Kinds SET A = ? WHERE Run >= ?"), { 1, 3 }).numRowsAffected(), 1);
+    Sql::execDirect(desk, QStringLiteral("DROP TABLE Kinds"));
 }
 
 QTEST_MAIN(tst_Transaction)
