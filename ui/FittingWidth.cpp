@@ -23,8 +23,9 @@ int forDates(const QDateTimeEdit *picker)
         for (int day = 22; day <= 28; ++day)
             widest = std::max(widest, fm.horizontalAdvance(locale.toString(QDate(2027, month, day), format)));
     }
-    // The picker's text box keeps two pixels clear on either side, and one for the cursor.
-    const QSize contents(widest + 5, fm.height());
+    // The picker's text box keeps two pixels clear on either side and one for
+    // the cursor; a character's room keeps the date off the arrow.
+    const QSize contents(widest + 5 + fm.averageCharWidth(), fm.height());
     if (picker->calendarPopup()) {
         QStyleOptionComboBox option;
         option.initFrom(picker);

@@ -188,6 +188,7 @@ void TMakeCard_Form::FormCreate()
     // Every page's tab shows whole in the window's language: the window widens
     // instead of scrolling the tabs.
     PageControl1->setMinimumWidth(PageControl1->tabBar()->sizeHint().width());
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
 
     const QDateTime now = Clock::now();
     for (QDateEdit *picker : findChildren<QDateEdit *>())

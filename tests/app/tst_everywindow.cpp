@@ -119,9 +119,29 @@ int textWidth(const QWidget *w, const QString &text)
     return w->fontMetrics().size(Qt::TextShowMnemonic, text).width();
 }
 
+QString ownText(const QWidget *w)
+{
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->text();
+    if (auto *box = qobject_cast<const QGroupBox *>(w))
+        return box->title();
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->currentText();
+    if (auto *picker = qobject_cast<const QDateTimeEdit *>(w))
+        return picker->text();
+    if (auto *tabs = qobject_cast<const QTabWidget *>(w))
+        return tabs->tabText(tabs->count() - 1);
+    return {};
+}
+
 // What of the control's text does not show; "" when it all shows.
 QString cutOff(QWidget *w)
 {
+    // A control reaching past its window's edge is cut by the window.
+    if (!w->window()->rect().contains(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())))
+        return ownText(w);
     if (auto *label = qobject_cast<QLabel *>(w)) {
         if (label->text().isEmpty() || label->wordWrap() || !label->pixmap().isNull())
             return {};
