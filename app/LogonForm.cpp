@@ -67,26 +67,28 @@ TLogonForm::TLogonForm(QWidget *parent)
     connect(Ok_Bt, &QPushButton::clicked, this, guarded([this] { Ok_BtClick(); }));
     FormCreate();
 
-    setFixedSize(400, 230);
+    // The designed size, or more where the language's captions need it.
+    setFixedSize(QSize(400, 230).expandedTo(minimumSizeHint()));
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
 void TLogonForm::FormCreate()
 {
-    translateWindow(this);
+    TLanguage *language = translateWindow(this);
     installCapturePrompt(this);
     bool any = true;
     runGuarded([&] { any = hasOperators(dm().conn()); });
     if (any)
         return;
-    // First run: these captions are set after the translation and stay untranslated.
+    // First run: these captions are set after the translation, from the
+    // window's messages 0 to 2.
     m_firstRun = true;
     FirstRun_Label->show();
     Title_Label->hide();
-    Operator_Label->setText(QString::fromUtf8("请设定用户名："));
-    Pass_Label->setText(QString::fromUtf8("请设定口令："));
-    Ok_Bt->setText(QString::fromUtf8("确定"));
+    Operator_Label->setText(messageText(language, 0, "请设定用户名："));
+    Pass_Label->setText(messageText(language, 1, "请设定口令："));
+    Ok_Bt->setText(messageText(language, 2, "确定"));
 }
 
 void TLogonForm::Ok_BtClick()

@@ -17,6 +17,7 @@
 #include "store/Sql.h"
 #include "ui/BitmapIcon.h"
 #include "ui/DataWidgets.h"
+#include "ui/FittingWidth.h"
 #include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
 #include "ui/WindowRegistry.h"
@@ -261,6 +262,7 @@ void TMainForm::FormCreate(const EncoderPort &encoder)
 
     translateWindow(this);
     installCapturePrompt(this);
+    fitToolButtons();
 
     runGuarded([this] { InitializeForm(); });
     LoadICon();
@@ -275,6 +277,17 @@ void TMainForm::FormCreate(const EncoderPort &encoder)
             QMessageBox::Ok, QMessageBox::Ok);
     }
     runGuarded([this] { InitMenu(); });
+}
+
+void TMainForm::fitToolButtons()
+{
+    // The buttons keep one width: the designed 73 pixels, or the widest
+    // caption where a language's captions are longer ("Cancel card[F5]").
+    int width = 0;
+    for (QToolButton *button : std::as_const(m_toolButtons))
+        width = std::max({ width, button->width(), button->sizeHint().width() });
+    for (QToolButton *button : std::as_const(m_toolButtons))
+        button->setFixedWidth(width);
 }
 
 QString TMainForm::MessageText(int number) const
@@ -300,6 +313,11 @@ void TMainForm::InitializeForm()
     fillDataTypeList(dm(), 5, FloorFilter_Cb);
     FloorFilter_Cb->addItem(MessageText(10));
     FloorFilter_Cb->setCurrentIndex(FloorFilter_Cb->count() - 1);
+    // The designed 50 pixels hold neither "所有楼号" nor "All buildings": the
+    // filters take the width of their longest entry, the button its caption's.
+    for (QComboBox *filter : { BuildingFilter_Cb, FloorFilter_Cb })
+        filter->setFixedWidth(std::max(filter->width(), FittingWidth::forEntries(filter)));
+    BoardRefresh_Bt->setFixedWidth(std::max(BoardRefresh_Bt->width(), FittingWidth::forCaption(BoardRefresh_Bt)));
     connect(BuildingFilter_Cb, &QComboBox::currentIndexChanged, this, guarded([this](int) { SetRoom_LV(); }));
     connect(FloorFilter_Cb, &QComboBox::currentIndexChanged, this, guarded([this](int) { SetRoom_LV(); }));
 }

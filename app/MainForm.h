@@ -83,6 +83,8 @@ private:
     void otherDesksChanged();
     void buildMenus();
     void buildToolBar();
+    // After the translation: every tool button shows its whole caption.
+    void fitToolButtons();
     void InitializeForm();
     void LoadICon();
     void openEntry(const QString &name);

@@ -8,7 +8,10 @@
 #include "ui/UiWindows.h"
 #include "ui/WindowRegistry.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <array>
 
@@ -18,6 +21,49 @@ int16_t readDeviceType()
     (void)Encoder::GetParameter(parameter.data());
     return parameter[0];
 }
+
+namespace {
+
+// Qt's own texts (dialog buttons, file dialogs, context menus, calendars) of a
+// language, as Qt's translation files name it; "" for a language without one.
+QString qtTranslationName(int32_t languageId)
+{
+    switch (languageId) {
+    case 2052:
+        return QStringLiteral("zh_CN");
+    case 1028:
+    case 3076:
+        return QStringLiteral("zh_TW");
+    case 1033:
+        return QStringLiteral("en");
+    default:
+        return {};
+    }
+}
+
+// Replaces the Qt texts installed for the previous language; without a file
+// for the language Qt speaks its built-in English.
+void loadQtTranslation(int32_t languageId)
+{
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const QString name = qtTranslationName(languageId);
+    if (name.isEmpty())
+        return;
+    auto *translator = new QTranslator;
+    if (!translator->load(QStringLiteral("qtbase_") + name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+}
+
+} // namespace
 
 void registerProgramWindows(WindowRegistry &registry)
 {
@@ -46,4 +92,5 @@ void applyLanguageLocale(int32_t languageId)
     default:
         break;
     }
+    loadQtTranslation(languageId);
 }

@@ -12,5 +12,6 @@ void registerProgramWindows(WindowRegistry &registry);
 int16_t readDeviceType();
 
 // Dates, times and numbers in the language of the texts: a Chinese desk shows
-// "2026年12月10日" in its date pickers whatever the machine's locale.
+// "2026年12月10日" in its date pickers whatever the machine's locale. Qt's own
+// texts follow: a Chinese desk's boxes offer "确定", not "OK".
 void applyLanguageLocale(int32_t languageId);

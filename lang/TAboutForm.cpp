@@ -73,10 +73,11 @@ TAboutForm::TAboutForm(std::function<int16_t()> readDeviceType, QWidget *parent,
     layout->setSpacing(20);
     layout->addWidget(Image3, 0, Qt::AlignTop);
     layout->addLayout(text, 1);
-    setFixedSize(440, 279 + 12);
     setModal(true);
 
     FormCreate(readDeviceType, version);
+    // The designed size, or wider where the language's product name needs it.
+    setFixedSize(QSize(440, 279 + 12).expandedTo(minimumSizeHint()));
 }
 
 void TAboutForm::FormCreate(const std::function<int16_t()> &readDeviceType, const TFileVersion &version)
@@ -84,14 +85,15 @@ void TAboutForm::FormCreate(const std::function<int16_t()> &readDeviceType, cons
     Language1 = translateWindow(this);
 
     Version_L->setText(QStringLiteral("Version:") + version.productName() + QLatin1Char(' ') + version.fileVersion());
-    CardType_Label->setText(QString::fromUtf8("发卡机不联机"));
+    // Messages: 0 the encoder number's caption, 1 no encoder, 2 to 13 the device types 0 to 11.
+    CardType_Label->setText(messageText(Language1, 1, lockTypeText(-1)));
     const int16_t deviceType = readDeviceType ? readDeviceType() : int16_t(-1);
-    QString encoder = QString::fromUtf8("发卡机编号： ");
+    QString encoder = messageText(Language1, 0, QString::fromUtf8("发卡机编号： "));
     if (deviceType >= 0)
         encoder += SystemSettings.Pass;
     EncoderSn_Label->setText(encoder);
     if (deviceType >= 0 && deviceType <= 11)
-        CardType_Label->setText(lockTypeText(deviceType));
+        CardType_Label->setText(messageText(Language1, 2 + deviceType, lockTypeText(deviceType)));
 
     const ProfileFile info(Paths::inProgramDir(QStringLiteral("Information.ini")));
     Company_Label->setText(info.readString(QStringLiteral("Sale"), QStringLiteral("Company")));

@@ -68,6 +68,17 @@ TLanguage *translateWindow(QWidget *window)
     return language;
 }
 
+QString messageText(const TLanguage *language, int n, const QString &designed)
+{
+    const QString text = language ? language->MessageText(n) : QString();
+    return text.isEmpty() ? designed : text;
+}
+
+QString messageText(const TLanguage *language, int n, const char *designed)
+{
+    return messageText(language, n, QString::fromUtf8(designed));
+}
+
 void installCapturePrompt(QWidget *window, CapturePrompt variant)
 {
     new CapturePromptFilter(window, variant);

@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QWidget;
 class TLanguage;
 
@@ -9,6 +10,11 @@ class TLanguage;
 // read is shown once in the standard error box; the window then keeps its
 // designed texts and its messages stay empty.
 TLanguage *translateWindow(QWidget *window);
+
+// The window's numbered message n, or its designed text (UTF-8) where the
+// translation database gives none.
+QString messageText(const TLanguage *language, int n, const QString &designed);
+QString messageText(const TLanguage *language, int n, const char *designed);
 
 // The hidden capture prompt (Ctrl+Alt+F12, Shift not looked at).
 enum class CapturePrompt {

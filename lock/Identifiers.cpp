@@ -48,7 +48,7 @@ QDateTime CardTimeToDateTime(const int16_t *time6)
     const QDate date(time6[0], time6[1], time6[2]);
     const QTime time(time6[3], time6[4]);
     if (!date.isValid() || !time.isValid())
-        throw CardTimeError(QStringLiteral("Invalid card time: year %1, month %2, day %3, hour %4, minute %5")
+        throw CardTimeError(QString::fromUtf8("卡上的时间无效：%1年%2月%3日%4时%5分")
                                 .arg(time6[0])
                                 .arg(time6[1])
                                 .arg(time6[2])

@@ -12,12 +12,12 @@ namespace TypedNumber {
 
 ConversionError notInteger(const QString &text)
 {
-    return ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return ConversionError(QString::fromUtf8("“%1”不是有效的整数").arg(text));
 }
 
 ConversionError notFloat(const QString &text)
 {
-    return ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return ConversionError(QString::fromUtf8("“%1”不是有效的数值").arg(text));
 }
 
 namespace {

@@ -91,7 +91,7 @@ QString saveSystemInfo(const SystemInfoEdit &edit)
 {
     const auto leaveTime = ProfileFile::parseTime(edit.LeaveTimeText);
     if (!leaveTime)
-        return QStringLiteral("'%1' is not a valid time").arg(edit.LeaveTimeText);
+        return QString::fromUtf8("“%1”不是有效的时间").arg(edit.LeaveTimeText);
 
     // A value is one line of the file: a line break in it could not be read back.
     if (edit.HotelName.contains(u'\n') || edit.HotelName.contains(u'\r'))

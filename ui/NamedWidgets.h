@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FittingWidth.h"
+
 #include <QDateEdit>
 #include <QLabel>
 #include <QLatin1String>
@@ -34,12 +36,14 @@ inline QLabel *label(const QString &name, const QString &text, QWidget *parent)
     return named<QLabel>(name, text, parent);
 }
 
-// A date picker in the long date format of the locale, with a calendar to pick from.
+// A date picker in the long date format of the locale, with a calendar to pick
+// from, wide enough for the longest date of the language.
 inline QDateEdit *longDatePicker(const char *name, QWidget *parent, const QLocale &locale = QLocale())
 {
     QDateEdit *picker = named<QDateEdit>(name, parent);
     picker->setDisplayFormat(locale.dateFormat(QLocale::LongFormat));
     picker->setCalendarPopup(true);
+    picker->setMinimumWidth(FittingWidth::forDates(picker));
     return picker;
 }
 

@@ -1,6 +1,7 @@
 #include "cards/collection/ReadDataCard_Form.h"
 
 #include "cards/collection/DoorRecordCollection.h"
+#include "lang/Translation.h"
 #include "lock/Encoder.h"
 #include "store/DataModule.h"
 #include "ui/TarvaneApplication.h"
@@ -36,6 +37,9 @@ TReadDataCard_Form::TReadDataCard_Form(QWidget *parent)
     setMinimumSize(360, 120);
 
     connect(ReadDataCard_Bt, &QPushButton::clicked, this, guarded([this] { ReadDataCard_BtClick(); }));
+
+    Language1 = translateWindow(this);
+    installCapturePrompt(this);
 }
 
 void TReadDataCard_Form::ReadDataCard_BtClick()
@@ -43,7 +47,7 @@ void TReadDataCard_Form::ReadDataCard_BtClick()
     const CollectionResult result = CollectDoorRecords(dm().conn());
     switch (result.outcome) {
     case CollectionResult::NoCollector:
-        Label1->setText(QString::fromUtf8("无数据采集器！"));
+        Label1->setText(messageText(Language1, 0, "无数据采集器！"));
         break;
     case CollectionResult::EncoderFailed:
         ShowPromptMessage(result.code);
@@ -56,8 +60,8 @@ void TReadDataCard_Form::ReadDataCard_BtClick()
 
 void TReadDataCard_Form::ShowPromptMessage(int16_t result)
 {
-    Label1->setText(
-        result == Encoder::Success ? QString::fromUtf8("操作成功！") : QString::fromUtf8("操作失败或无开锁记录！"));
+    Label1->setText(result == Encoder::Success ? messageText(Language1, 1, "操作成功！")
+                                               : messageText(Language1, 2, "操作失败或无开锁记录！"));
 }
 
 void TReadDataCard_Form::keyPressEvent(QKeyEvent *event)

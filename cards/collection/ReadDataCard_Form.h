@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class TLanguage;
 
 // Reads the door-opening records of a data card or data collector into OpenDoorRecord.
 class TReadDataCard_Form : public QDialog {
@@ -15,6 +16,7 @@ public:
 
     QPushButton *ReadDataCard_Bt = nullptr;
     QLabel *Label1 = nullptr;
+    TLanguage *Language1 = nullptr;
 
     void ReadDataCard_BtClick();
     void ShowPromptMessage(int16_t result);

@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Widgets::named;
@@ -32,7 +34,28 @@ bool isDateTimeColumn(int column)
     return column == TMC_R_From::InputTime || column == TMC_R_From::StartTime || column == TMC_R_From::EndTime;
 }
 
+// The grid's titled columns; the others stay hidden.
+const struct {
+    int column;
+    const char *title;
+} GridTitles[] = {
+    { TMC_R_From::C_Title, "卡种类" },
+    { TMC_R_From::Rom, "卡号" },
+    { TMC_R_From::Holder, "持卡人" },
+    { TMC_R_From::MakeName, "发卡人" },
+    { TMC_R_From::RoomStr, "房间" },
+    { TMC_R_From::InputTime, "发卡时间" },
+    { TMC_R_From::StartTime, "起始时间" },
+    { TMC_R_From::EndTime, "结束时间" },
+    { TMC_R_From::Explain, "摘要" },
+};
+
 } // namespace
+
+int CardJournalModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : std::max(QSqlQueryModel::columnCount(parent), StatementColumns);
+}
 
 QVariant CardJournalModel::data(const QModelIndex &index, int role) const
 {
@@ -75,6 +98,8 @@ TMC_R_From::TMC_R_From(QWidget *parent)
     MC_S_ADO->setObjectName(QStringLiteral("MC_S_ADO"));
     DBGrid1 = named<QTableView>("DBGrid1", this);
     DBGrid1->setModel(MC_S_ADO);
+    for (const auto &title : GridTitles)
+        MC_S_ADO->setHeaderData(title.column, Qt::Horizontal, QString::fromUtf8(title.title));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -177,27 +202,13 @@ void TMC_R_From::MakeCardRecordList()
     MC_S_ADO->setQuery(CardJournal::browse(dm().conn(), filter));
     m_count = count;
 
-    const struct {
-        int column;
-        const char *title;
-    } titles[] = {
-        { C_Title, "卡种类" },
-        { Rom, "卡号" },
-        { Holder, "持卡人" },
-        { MakeName, "发卡人" },
-        { RoomStr, "房间" },
-        { InputTime, "发卡时间" },
-        { StartTime, "起始时间" },
-        { EndTime, "结束时间" },
-        { Explain, "摘要" },
-    };
     for (int column = 0; column < MC_S_ADO->columnCount(); ++column)
         DBGrid1->setColumnHidden(column, true);
-    for (const auto &title : titles) {
-        MC_S_ADO->setHeaderData(title.column, Qt::Horizontal, QString::fromUtf8(title.title));
-        DBGrid1->setColumnHidden(
-            title.column, title.column == Rom || title.column == StartTime || title.column == Explain);
-    }
+    for (const auto &title : GridTitles)
+        DBGrid1->setColumnHidden(title.column,
+            title.column == TMC_R_From::Rom || title.column == TMC_R_From::StartTime
+                || title.column == TMC_R_From::Explain);
+
     for (int column : { int(InputTime), int(EndTime) })
         DBGrid1->setColumnWidth(column, 150);
 

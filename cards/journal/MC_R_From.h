@@ -14,10 +14,15 @@ class QTableView;
 class TLanguage;
 
 // The grid's rows: the journal statement's columns, date-times shown as text.
+// The columns are known before the first search, so that the grid's titles
+// are set once and translated, and every later search keeps them.
 class CardJournalModel : public QSqlQueryModel {
     Q_OBJECT
 public:
     using QSqlQueryModel::QSqlQueryModel;
+    // The journal statement's fifteen columns, from C_Title to enOverride.
+    static constexpr int StatementColumns = 15;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };
 

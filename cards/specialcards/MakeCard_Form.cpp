@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
@@ -184,6 +185,10 @@ void TMakeCard_Form::FormCreate()
 {
     Language1 = translateWindow(this);
     installCapturePrompt(this);
+    // Every page's tab shows whole in the window's language: the window widens
+    // instead of scrolling the tabs.
+    PageControl1->setMinimumWidth(PageControl1->tabBar()->sizeHint().width());
+    setMinimumSize(minimumSize().expandedTo(layout()->minimumSize()));
 
     const QDateTime now = Clock::now();
     for (QDateEdit *picker : findChildren<QDateEdit *>())

@@ -59,6 +59,8 @@ TGuestQuickIn_Form::TGuestQuickIn_Form(QWidget *parent, StayUnit unit)
     Room_Group = new QGroupBox(this);
     Room_Group->setObjectName(QStringLiteral("Room_Group"));
     se_Room1 = textBox(Room_Group, "se_Room1", 0);
+    // Room for a door-plate however the row's captions and the screen's scale squeeze it.
+    se_Room1->setMinimumWidth(se_Room1->fontMetrics().averageCharWidth() * 12);
     RoomList_Bt = Widgets::button("RoomList_Bt", "选房", Room_Group);
     RoomList_Bt->setFocusPolicy(Qt::ClickFocus);
     F2_Label = Widgets::label("F2_Label", "按F2显示房间列表", Room_Group);

@@ -27,9 +27,6 @@
 
 namespace {
 
-const QString AllBuildings = QString::fromUtf8("所有楼号");
-const QString AllFloors = QString::fromUtf8("所有楼层");
-
 // A list entry other than its last ("所有...") names one value; nothing selected filters nothing.
 std::optional<int> chosenValue(const QComboBox *list)
 {
@@ -151,8 +148,8 @@ void TRoomList_Form::FormCreate()
         fillDataTypeList(dm(), 4, Buiding_CB);
         fillDataTypeList(dm(), 5, Floor_CB);
     });
-    Buiding_CB->addItem(AllBuildings);
-    Floor_CB->addItem(AllFloors);
+    Buiding_CB->addItem(messageText(Language1, 0, "所有楼号"));
+    Floor_CB->addItem(messageText(Language1, 1, "所有楼层"));
     Buiding_CB->setCurrentIndex(Buiding_CB->count() - 1);
     Floor_CB->setCurrentIndex(Floor_CB->count() - 1);
     runGuarded([this] { FindRoomList(); });
@@ -202,9 +199,9 @@ void TRoomList_Form::RoomList_AdoAfterScroll()
     RoomStr_Value->setText(row.roomStr);
     Buiding_Value->setText(QString::number(row.building));
     Floor_Value->setText(QString::number(row.floor));
-    State_Value->setText(row.occupied() ? QString::fromUtf8("在住") : QString::fromUtf8("空房"));
-    StatusPanel1->setText(QString::fromUtf8("记录：") + QString::number(current.row() + 1) + QStringLiteral(" / ")
-        + QString::number(m_rows.size()));
+    State_Value->setText(row.occupied() ? messageText(Language1, 2, "在住") : messageText(Language1, 3, "空房"));
+    StatusPanel1->setText(messageText(Language1, 4, "记录：") + QString::number(current.row() + 1)
+        + QStringLiteral(" / ") + QString::number(m_rows.size()));
 }
 
 void TRoomList_Form::RoomInfo_DBGridDblClick()

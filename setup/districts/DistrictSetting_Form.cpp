@@ -1,5 +1,6 @@
 #include "setup/districts/DistrictSetting_Form.h"
 
+#include "lang/Translation.h"
 #include "setup/districts/DistrictSetup.h"
 #include "store/DataModule.h"
 #include "store/DbError.h"
@@ -66,6 +67,11 @@ TDistrictSetting_Form::TDistrictSetting_Form(QWidget *parent)
     resize(420, 360);
 
     reload();
+    // Once: a new search keeps the titles, translated or not.
+    RoomInfo_ado->setHeaderData(0, Qt::Horizontal, QString::fromUtf8("区域号"));
+    RoomInfo_ado->setHeaderData(1, Qt::Horizontal, QString::fromUtf8("描述"));
+    translateWindow(this);
+    installCapturePrompt(this);
 
     connect(Add_Bt, &QPushButton::clicked, this, guarded([this] { Add_BtClick(); }));
     connect(Save_Bt, &QPushButton::clicked, this, guarded([this] { Save_BtClick(); }));
@@ -89,8 +95,6 @@ void TDistrictSetting_Form::reload()
     RoomInfo_ado->setQuery(Districts::list(dm().conn()));
     while (RoomInfo_ado->canFetchMore())
         RoomInfo_ado->fetchMore();
-    RoomInfo_ado->setHeaderData(0, Qt::Horizontal, QString::fromUtf8("区域号"));
-    RoomInfo_ado->setHeaderData(1, Qt::Horizontal, QString::fromUtf8("描述"));
     if (RoomInfo_ado->rowCount() > 0)
         DBGrid1->setCurrentIndex(RoomInfo_ado->index(0, 0));
 }

@@ -5,6 +5,7 @@
 #include "store/DataModule.h"
 #include "store/DbError.h"
 #include "store/Operators.h"
+#include "ui/ColumnTitles.h"
 #include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
 #include "ui/TarvaneApplication.h"
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,27 +36,23 @@ void showMessage(QWidget *parent, const char *text)
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-// The list's column titles, without touching the shared table object that
-// other windows read.
-class OperatorListModel : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
-            const auto *table = qobject_cast<const QSqlTableModel *>(sourceModel());
-            const QString name = table ? table->record().fieldName(section) : QString();
-            if (name.compare(QLatin1String("StafferName"), Qt::CaseInsensitive) == 0)
-                return QString::fromUtf8("真实姓名");
-            if (name.compare(QLatin1String("Staffer"), Qt::CaseInsensitive) == 0)
-                return QString::fromUtf8("用户名");
-            if (name.compare(QLatin1String("Branch"), Qt::CaseInsensitive) == 0)
-                return QString::fromUtf8("口令");
-        }
-        return QIdentityProxyModel::headerData(section, orientation, role);
+// The list's titled columns, by field; the other fields keep their names.
+QStringList operatorListTitles(const QSqlRecord &record)
+{
+    QStringList titles;
+    for (int column = 0; column < record.count(); ++column) {
+        const QString name = record.fieldName(column);
+        if (name.compare(QLatin1String("StafferName"), Qt::CaseInsensitive) == 0)
+            titles << QString::fromUtf8("真实姓名");
+        else if (name.compare(QLatin1String("Staffer"), Qt::CaseInsensitive) == 0)
+            titles << QString::fromUtf8("用户名");
+        else if (name.compare(QLatin1String("Branch"), Qt::CaseInsensitive) == 0)
+            titles << QString::fromUtf8("口令");
+        else
+            titles << QString();
     }
-};
+    return titles;
+}
 
 struct RightBox {
     const char *name;
@@ -178,14 +174,13 @@ TOperator_Form::TOperator_Form(QWidget *parent)
 
 void TOperator_Form::FormCreate()
 {
-    translateWindow(this);
-    installCapturePrompt(this);
     DataSource *source = dm().Operator_Ds();
     source->open();
-    auto *list = new OperatorListModel(this);
+    const QSqlRecord record = source->model()->record();
+    // Titled here, not on the shared table object that other windows read.
+    auto *list = new ColumnTitles(operatorListTitles(record), this);
     list->setSourceModel(source->model());
     EmployeeInfo_DBGrid->setModel(list);
-    const QSqlRecord record = source->model()->record();
     const int nameColumn = record.indexOf(QStringLiteral("StafferName"));
     const int loginColumn = record.indexOf(QStringLiteral("Staffer"));
     const int branchColumn = record.indexOf(QStringLiteral("Branch"));
@@ -196,6 +191,9 @@ void TOperator_Form::FormCreate()
     header->moveSection(header->visualIndex(nameColumn), 0);
     header->moveSection(header->visualIndex(loginColumn), 1);
     header->moveSection(header->visualIndex(branchColumn), 2);
+    // After the list has its columns, so that their titles are translated too.
+    translateWindow(this);
+    installCapturePrompt(this);
 }
 
 QSqlTableModel *TOperator_Form::table() const

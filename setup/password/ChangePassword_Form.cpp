@@ -85,7 +85,8 @@ TChangePassword_Form::TChangePassword_Form(QWidget *parent)
     installCapturePrompt(this);
     showFirstStage();
 
-    setFixedSize(320, 180);
+    // The designed size, or more where the language's captions need it.
+    setFixedSize(QSize(320, 180).expandedTo(minimumSizeHint()));
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -121,9 +121,6 @@ TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
     layout->addLayout(right, 2);
     resize(860, 520);
 
-    translateWindow(this);
-    installCapturePrompt(this, CapturePrompt::WhileInactive);
-
     const QString picture = Paths::inProgramDir(QStringLiteral("pic/build/Normal.bmp"));
     if (QFileInfo::exists(picture))
         m_roomPicture = BitmapFileToIcon(picture);
@@ -144,6 +141,9 @@ TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
     RoomInfo_Dbg->setItemDelegateForColumn(
         column("RoomTypeStr"), new PickListDelegate(RoomTypes::titles(db), RoomInfo_Dbg));
     reload();
+    // After the grid has its columns, so that their titles are translated too.
+    translateWindow(this);
+    installCapturePrompt(this, CapturePrompt::WhileInactive);
 
     connect(Building_Edit, &QLineEdit::textChanged, this, [this] { Building_EditChange(); });
     connect(Floor_Edit, &QLineEdit::textChanged, this, [this] { Building_EditChange(); });

@@ -68,9 +68,6 @@ TRoomType_Form::TRoomType_Form(QWidget *parent)
     layout->addLayout(buttons);
     resize(460, 380);
 
-    translateWindow(this);
-    installCapturePrompt(this);
-
     // FormCreate: the shared table object is opened when it is closed.
     m_ds->open();
     QSqlTableModel *model = m_ds->model();
@@ -84,6 +81,9 @@ TRoomType_Form::TRoomType_Form(QWidget *parent)
     for (int c = 0; c < model->columnCount(); ++c)
         RoomType_DBGrid->setColumnHidden(c, c != title && c != size && c != piece);
     makeFirstRowCurrent();
+    // After the grid has its columns, so that their titles are translated too.
+    translateWindow(this);
+    installCapturePrompt(this);
 
     connect(model, &QAbstractItemModel::modelReset, this, [this] { makeFirstRowCurrent(); });
     connect(m_ds, &DataSource::stateChanged, this, [this](DataSource::State s) { RoomType_DsStateChange(s); });

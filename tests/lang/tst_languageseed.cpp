@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void messagesOfEveryWindow_data();
     void messagesOfEveryWindow();
     void rowsBelongToThisProgram();
+    void everyChineseMessageHasAnEnglishOne();
     void englishCaptionsOfMainAndLoginWindows();
     void toolRefusesLongMessages_data();
     void toolRefusesLongMessages();
@@ -105,6 +107,32 @@ void TestLanguageSeed::rowsBelongToThisProgram()
                                    "and LanguageID=1033"))
                  .toString(),
         QStringLiteral("\r\n\r\nCheck-in card, room "));
+}
+
+void TestLanguageSeed::everyChineseMessageHasAnEnglishOne()
+{
+    const auto messages = [](int languageId) {
+        QMap<QString, QStringList> forms;
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("seed")));
+        q.prepare(QStringLiteral("select FormName, MessageStr from Dialog_Table where LanguageID = ?"));
+        q.addBindValue(languageId);
+        if (q.exec()) {
+            while (q.next())
+                forms.insert(q.value(0).toString(), q.value(1).toString().split(QStringLiteral("\r\n")));
+        }
+        return forms;
+    };
+    const QMap<QString, QStringList> chinese = messages(2052);
+    const QMap<QString, QStringList> english = messages(1033);
+    QVERIFY(chinese.size() >= 10);
+    QStringList missing;
+    for (auto it = chinese.cbegin(); it != chinese.cend(); ++it) {
+        for (int n = 0; n < it.value().size(); ++n) {
+            if (!it.value().at(n).isEmpty() && english.value(it.key()).value(n).isEmpty())
+                missing << QStringLiteral("%1 %2").arg(it.key()).arg(n);
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 void TestLanguageSeed::englishCaptionsOfMainAndLoginWindows()

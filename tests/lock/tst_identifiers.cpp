@@ -73,8 +73,9 @@ private Q_SLOTS:
             (void)CardTimeToDateTime(words);
             QFAIL("an invalid card time was accepted");
         } catch (const CardTimeError &error) {
-            // The operator sees which words were wrong.
+            // The operator sees which words were wrong, in the program's language.
             const QString text = QString::fromStdString(error.what());
+            QVERIFY2(text.startsWith(QString::fromUtf8("卡上的时间无效")), qPrintable(text));
             QVERIFY2(
                 text.contains(QString::number(words[1])) && text.contains(QString::number(words[4])), qPrintable(text));
         }

@@ -152,7 +152,7 @@ void saveHotelName(const QString &text)
 
     const QByteArray kept = profileBytes();
     edit.LeaveTimeText = text;
-    QCOMPARE(saveSystemInfo(edit), QStringLiteral("'%1' is not a valid time").arg(text));
+    QCOMPARE(saveSystemInfo(edit), QStringLiteral("“%1”不是有效的时间").arg(text));
     QCOMPARE(profileBytes(), kept);
 }
 

@@ -82,7 +82,7 @@ private:
             Districts::add(db, QStringLiteral("2 or 1=1"), QString());
             QFAIL("a text that is no number was taken");
         } catch (const ConversionError &error) {
-            QCOMPARE(error.text(), QStringLiteral("'2 or 1=1' is not a valid integer value"));
+            QCOMPARE(error.text(), QStringLiteral("“2 or 1=1”不是有效的整数"));
         }
         QCOMPARE(m_hotel->count(QStringLiteral("District")), 2);
         Districts::remove(db, 2);
@@ -137,9 +137,9 @@ private Q_SLOTS:
         QTest::addColumn<QMessageBox::Icon>("icon");
         QTest::newRow("repeated") << "2" << u8("区域号不能重复!") << QMessageBox::NoIcon;
         QTest::newRow("letters") << "ab"
-                                 << "'ab' is not a valid integer value" << QMessageBox::Critical;
+                                 << "“ab”不是有效的整数" << QMessageBox::Critical;
         QTest::newRow("quote") << "8'01"
-                               << "'8'01' is not a valid integer value" << QMessageBox::Critical;
+                               << "“8'01”不是有效的整数" << QMessageBox::Critical;
     }
     void refusedNumbersKeepTheTexts()
     {

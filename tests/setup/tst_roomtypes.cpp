@@ -95,14 +95,10 @@ private Q_SLOTS:
             }
             return QString();
         };
-        QCOMPARE(
-            refusal(RoomTypes::sizeValue, QStringLiteral("2.5")), QStringLiteral("'2.5' is not a valid integer value"));
-        QCOMPARE(
-            refusal(RoomTypes::sizeValue, QStringLiteral("a'b")), QStringLiteral("'a'b' is not a valid integer value"));
-        QCOMPARE(refusal(RoomTypes::pieceValue, QStringLiteral("1,5")),
-            QStringLiteral("'1,5' is not a valid floating point value"));
-        QCOMPARE(refusal(RoomTypes::pieceValue, QStringLiteral("1,500")),
-            QStringLiteral("'1,500' is not a valid floating point value"));
+        QCOMPARE(refusal(RoomTypes::sizeValue, QStringLiteral("2.5")), QStringLiteral("“2.5”不是有效的整数"));
+        QCOMPARE(refusal(RoomTypes::sizeValue, QStringLiteral("a'b")), QStringLiteral("“a'b”不是有效的整数"));
+        QCOMPARE(refusal(RoomTypes::pieceValue, QStringLiteral("1,5")), QStringLiteral("“1,5”不是有效的数值"));
+        QCOMPARE(refusal(RoomTypes::pieceValue, QStringLiteral("1,500")), QStringLiteral("“1,500”不是有效的数值"));
     }
 
     // No price and no bed count outside what a room type can have, on either database.
@@ -122,9 +118,8 @@ private Q_SLOTS:
             isPrice ? RoomTypes::pieceValue(text) : RoomTypes::sizeValue(text);
             QFAIL("accepted");
         } catch (const ConversionError &error) {
-            const char *message
-                = isPrice ? "'%1' is not a valid floating point value" : "'%1' is not a valid integer value";
-            QCOMPARE(error.text(), QString::fromLatin1(message).arg(text));
+            const char *message = isPrice ? "“%1”不是有效的数值" : "“%1”不是有效的整数";
+            QCOMPARE(error.text(), QString::fromUtf8(message).arg(text));
         }
     }
 
@@ -144,8 +139,7 @@ private Q_SLOTS:
             form->Price_Edit->setText(QString::fromLatin1(refused));
             m_prompts->answerOk();
             click(form->Save_Bt);
-            QCOMPARE(m_prompts->texts().last(),
-                QStringLiteral("'%1' is not a valid floating point value").arg(QLatin1String(refused)));
+            QCOMPARE(m_prompts->texts().last(), QStringLiteral("“%1”不是有效的数值").arg(QLatin1String(refused)));
             QVERIFY(types().isEmpty());
         }
         form->Price_Edit->setText(QStringLiteral("99999999.99"));
@@ -226,11 +220,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("boxTitle");
         QTest::newRow("bad beds") << u8("标准间") << "2x"
                                   << ""
-                                  << "'2x' is not a valid integer value" << QMessageBox::Critical << ApplicationTitle;
+                                  << "“2x”不是有效的整数" << QMessageBox::Critical << ApplicationTitle;
         QTest::newRow("bad price") << u8("标准间") << "2"
                                    << "8'01"
-                                   << "'8'01' is not a valid floating point value" << QMessageBox::Critical
-                                   << ApplicationTitle;
+                                   << "“8'01”不是有效的数值" << QMessageBox::Critical << ApplicationTitle;
         QTest::newRow("no title") << ""
                                   << "2"
                                   << "100" << u8("请输入房号！") << QMessageBox::Critical << "";

@@ -265,7 +265,7 @@ private Q_SLOTS:
         m_prompts->answerOk();
         clickSave(form.get());
 
-        QCOMPARE(m_prompts->texts(), QStringList(QStringLiteral("'%1' is not a valid time").arg(leaveTime)));
+        QCOMPARE(m_prompts->texts(), QStringList(QStringLiteral("“%1”不是有效的时间").arg(leaveTime)));
         QCOMPARE(m_prompts->last().title, QString::fromUtf8(ApplicationTitle));
         QCOMPARE(m_prompts->last().icon, QMessageBox::Critical);
         QCOMPARE(readAll(m_env->profilePath()), before);
