@@ -10,9 +10,16 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+namespace {
+// Off unless asked for (QT_LOGGING_RULES="tarvane.logon.info=true"): lets an
+// installation check tell the first-run window from the login.
+Q_LOGGING_CATEGORY(logonLog, "tarvane.logon", QtWarningMsg)
+} // namespace
 
 TLogonForm::TLogonForm(QWidget *parent)
     : QDialog(parent)
@@ -84,6 +91,7 @@ void TLogonForm::FormCreate()
     // First run: these captions are set after the translation, from the
     // window's messages 0 to 2.
     m_firstRun = true;
+    qCInfo(logonLog) << "first run: no operator yet, the window sets the administrator";
     FirstRun_Label->show();
     Title_Label->hide();
     Operator_Label->setText(messageText(language, 0, "请设定用户名："));
