@@ -100,7 +100,7 @@ void TLogonForm::Ok_BtClick()
 void TLogonForm::firstRunOk()
 {
     const QString again
-        = prompts().inputText(this, QString::fromUtf8("请再次输入口令"), QString(), QString()).value_or(QString());
+        = prompts().inputPassword(this, QString::fromUtf8("请再次输入口令"), QString()).value_or(QString());
     if (normalizedPassword(again) != normalizedPassword(SystemLogin_Pas->text())) {
         prompts().message(this, QMessageBox::NoIcon, QString::fromUtf8(ApplicationTitle),
             QString::fromUtf8("两次密码不符！"), QMessageBox::Ok, QMessageBox::Ok);

@@ -294,7 +294,7 @@ void TOperator_Form::PassOk_BtClick()
     if (m_currentId == 0)
         return;
     const QString again = normalizedPassword(
-        prompts().inputText(this, QString::fromUtf8("请再次输入口令"), QString(), QString()).value_or(QString()));
+        prompts().inputPassword(this, QString::fromUtf8("请再次输入口令"), QString()).value_or(QString()));
     if (again.isEmpty()) {
         showMessage(this, "密码不能为空！");
         return;
