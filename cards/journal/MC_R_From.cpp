@@ -10,6 +10,7 @@
 #include "store/StoredText.h"
 #include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
+#include "ui/RecordGrid.h"
 #include "ui/TarvaneApplication.h"
 
 #include <QComboBox>
@@ -73,7 +74,7 @@ TMC_R_From::TMC_R_From(QWidget *parent)
 
     MC_S_ADO = new CardJournalModel(this);
     MC_S_ADO->setObjectName(QStringLiteral("MC_S_ADO"));
-    DBGrid1 = named<QTableView>("DBGrid1", this);
+    DBGrid1 = named<RecordGrid>("DBGrid1", this);
     DBGrid1->setModel(MC_S_ADO);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
