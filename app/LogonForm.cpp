@@ -44,6 +44,8 @@ TLogonForm::TLogonForm(QWidget *parent)
     SystemLogin_Pas->setObjectName(QStringLiteral("SystemLogin_Pas"));
     SystemLogin_Pas->setEchoMode(QLineEdit::Password);
     SystemLogin_Pas->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    Operator_Label->setBuddy(LoginCode_Edit);
+    Pass_Label->setBuddy(SystemLogin_Pas);
     Ok_Bt = new QPushButton(QString::fromUtf8("登  陆"), this);
     Ok_Bt->setObjectName(QStringLiteral("Ok_Bt"));
     Ok_Bt->setDefault(true);

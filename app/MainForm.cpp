@@ -153,6 +153,7 @@ TMainForm::TMainForm(EncoderPort encoder, QWidget *parent)
     Room_ListView->setGridSize(QSize(72, 60));
     Room_ListView->setWordWrap(true);
     Room_ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    Room_ListView->setAccessibleName(QString::fromUtf8("房态图"));
     Room_ListView->viewport()->installEventFilter(this);
     setCentralWidget(Room_ListView);
 
@@ -265,9 +266,11 @@ void TMainForm::FormCreate(const EncoderPort &encoder)
     BuildingFilter_Cb = new QComboBox(StatusBar1);
     BuildingFilter_Cb->setObjectName(QStringLiteral("BuildingFilter_Cb"));
     BuildingFilter_Cb->setFixedWidth(50);
+    BuildingFilter_Cb->setAccessibleName(QString::fromUtf8("楼号"));
     FloorFilter_Cb = new QComboBox(StatusBar1);
     FloorFilter_Cb->setObjectName(QStringLiteral("FloorFilter_Cb"));
     FloorFilter_Cb->setFixedWidth(50);
+    FloorFilter_Cb->setAccessibleName(QString::fromUtf8("楼层"));
     StatusBar1->addWidget(BoardRefresh_Bt);
     StatusBar1->addWidget(BuildingFilter_Cb);
     StatusBar1->addWidget(FloorFilter_Cb);

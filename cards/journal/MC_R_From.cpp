@@ -75,6 +75,7 @@ TMC_R_From::TMC_R_From(QWidget *parent)
     MC_S_ADO = new CardJournalModel(this);
     MC_S_ADO->setObjectName(QStringLiteral("MC_S_ADO"));
     DBGrid1 = named<RecordGrid>("DBGrid1", this);
+    DBGrid1->setAccessibleName(QString::fromUtf8("发卡记录"));
     DBGrid1->setModel(MC_S_ADO);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -92,6 +92,7 @@ TOperator_Form::TOperator_Form(QWidget *parent)
     setWindowTitle(QString::fromUtf8("操作员权限管理"));
 
     EmployeeInfo_DBGrid = named<QTableView>("EmployeeInfo_DBGrid", this);
+    EmployeeInfo_DBGrid->setAccessibleName(QString::fromUtf8("操作员列表"));
     EmployeeInfo_DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EmployeeInfo_DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     EmployeeInfo_DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -112,11 +112,15 @@ TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
     Label2 = named<QLabel>("Label2", QString::fromUtf8("楼层："), this);
     Building_Edit = named<QLineEdit>("Building_Edit", this);
     Floor_Edit = named<QLineEdit>("Floor_Edit", this);
+    Label1->setBuddy(Building_Edit);
+    Label2->setBuddy(Floor_Edit);
+    RoomInfo_LV->setAccessibleName(QString::fromUtf8("可用房间号"));
     limitCharacters(Building_Edit, 2);
     limitCharacters(Floor_Edit, 2);
     GenRoomNumber_Bt = button("GenRoomNumber_Bt", "生成房间号", this);
     GenRoomNumber_Bt->setEnabled(false);
     RoomInfo_Dbg = named<QTableView>("RoomInfo_Dbg", this);
+    RoomInfo_Dbg->setAccessibleName(QString::fromUtf8("房间列表"));
     RoomInfo_Dbg->setSelectionMode(QAbstractItemView::SingleSelection);
     RoomInfo_Dbg->verticalHeader()->hide();
     Ok_Bt = button("Ok_Bt", "确定(&E)", this);
