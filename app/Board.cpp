@@ -6,13 +6,23 @@
 
 #include <sqlite3.h>
 
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
 #include <memory>
 
 namespace {
 // Result columns read by position.
 constexpr int RoomStrColumn = 0;
+constexpr int StateTitleColumn = 5;
 constexpr int RoomStateIdColumn = 6;
+constexpr int PlannedLeaveTimeColumn = 7;
+constexpr int GuestNameColumn = 9;
+constexpr int RomColumn = 13;
 constexpr int GuestInTimeColumn = 14;
+
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm");
 } // namespace
 
 int boardImageIndex(int roomStateId, bool hasLiveStay)
@@ -41,16 +51,31 @@ QList<BoardItem> readBoardFromFile(sqlite3 *handle, const QString &sql, const QL
     const std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(raw);
     for (int i = 0; i < values.size(); ++i)
         sqlite3_bind_int(raw, i + 1, values.at(i));
+    const auto textAt = [raw](int column) {
+        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(raw, column));
+        return StoredText::fromUtf8(utf8, sqlite3_column_bytes(raw, column));
+    };
     QList<BoardItem> items;
+    QHash<int, QString> stateTitles; // a few states for many rooms
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        const auto *roomStr = reinterpret_cast<const char *>(sqlite3_column_text(raw, RoomStrColumn));
-        const QString room = StoredText::fromUtf8(roomStr, sqlite3_column_bytes(raw, RoomStrColumn));
         const int stateId = sqlite3_column_type(raw, RoomStateIdColumn) == SQLITE_NULL
             ? -1
             : sqlite3_column_int(raw, RoomStateIdColumn);
         const bool live = sqlite3_column_type(raw, GuestInTimeColumn) != SQLITE_NULL;
-        items.append(BoardItem { room, boardImageIndex(stateId, live) });
+        BoardItem item(textAt(RoomStrColumn), boardImageIndex(stateId, live));
+        auto title = stateTitles.find(stateId);
+        if (title == stateTitles.end())
+            title = stateTitles.insert(stateId, textAt(StateTitleColumn));
+        item.stateTitle = *title;
+        if (live) {
+            item.occupied = true;
+            item.guestName = textAt(GuestNameColumn);
+            item.guestInTime = textAt(GuestInTimeColumn);
+            item.plannedLeaveTime = textAt(PlannedLeaveTimeColumn);
+            item.rom = textAt(RomColumn);
+        }
+        items.append(item);
     }
     if (step != SQLITE_DONE)
         throw DbError::fromSqlite(handle);
@@ -75,10 +100,46 @@ QList<BoardItem> readBoard(const QSqlDatabase &db, const BoardFilter &filter)
     QList<BoardItem> items;
     while (query.next()) {
         const QVariant stateId = query.value(RoomStateIdColumn);
-        const bool live = !query.value(GuestInTimeColumn).isNull();
-        items.append(BoardItem { StoredText::value(query, RoomStrColumn).toString(),
-            boardImageIndex(stateId.isNull() ? -1 : stateId.toInt(), live) });
+        const QVariant guestInTime = query.value(GuestInTimeColumn);
+        const bool live = !guestInTime.isNull();
+        BoardItem item(StoredText::value(query, RoomStrColumn).toString(),
+            boardImageIndex(stateId.isNull() ? -1 : stateId.toInt(), live));
+        item.stateTitle = StoredText::value(query, StateTitleColumn).toString();
+        if (live) {
+            item.occupied = true;
+            item.guestName = StoredText::value(query, GuestNameColumn).toString();
+            item.guestInTime = guestInTime;
+            item.plannedLeaveTime = query.value(PlannedLeaveTimeColumn);
+            item.rom = StoredText::value(query, RomColumn).toString();
+        }
+        items.append(item);
     }
     query.finish();
     return items;
+}
+
+QString boardToolTip(const BoardItem &item, const QString &roomType, const QDateTime &now, const BoardTipLabels &labels)
+{
+    QStringList lines { labels.roomStr + item.roomStr, labels.roomType + roomType, labels.state + item.stateTitle };
+    if (item.occupied) {
+        const QDateTime plannedLeaveTime = Sql::readDateTime(item.plannedLeaveTime);
+        lines << labels.guest + item.guestName
+              << labels.guestInTime + Sql::readDateTime(item.guestInTime).toString(TimeFormat)
+              << labels.plannedLeaveTime + plannedLeaveTime.toString(TimeFormat) << labels.card + item.rom;
+        if (plannedLeaveTime.isValid() && plannedLeaveTime < now)
+            lines << labels.overdue;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+BoardCounts countRooms(const QList<BoardItem> &items)
+{
+    QSet<QString> all;
+    QSet<QString> occupied;
+    for (const BoardItem &item : items) {
+        all.insert(item.roomStr);
+        if (item.occupied)
+            occupied.insert(item.roomStr);
+    }
+    return { int(all.size() - occupied.size()), int(occupied.size()) };
 }

@@ -51,6 +51,8 @@ TLogonForm::TLogonForm(QWidget *parent)
     SystemLogin_Pas->setObjectName(QStringLiteral("SystemLogin_Pas"));
     SystemLogin_Pas->setEchoMode(QLineEdit::Password);
     SystemLogin_Pas->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    Operator_Label->setBuddy(LoginCode_Edit);
+    Pass_Label->setBuddy(SystemLogin_Pas);
     Ok_Bt = new QPushButton(QString::fromUtf8("登  陆"), this);
     Ok_Bt->setObjectName(QStringLiteral("Ok_Bt"));
     Ok_Bt->setDefault(true);
@@ -110,7 +112,7 @@ void TLogonForm::Ok_BtClick()
 void TLogonForm::firstRunOk()
 {
     const QString again
-        = prompts().inputText(this, QString::fromUtf8("请再次输入口令"), QString(), QString()).value_or(QString());
+        = prompts().inputPassword(this, QString::fromUtf8("请再次输入口令"), QString()).value_or(QString());
     if (normalizedPassword(again) != normalizedPassword(SystemLogin_Pas->text())) {
         prompts().message(this, QMessageBox::NoIcon, QString::fromUtf8(ApplicationTitle),
             QString::fromUtf8("两次密码不符！"), QMessageBox::Ok, QMessageBox::Ok);

@@ -10,9 +10,11 @@
 #include "store/Clock.h"
 #include "store/Connection.h"
 #include "store/DataModule.h"
+#include "store/DbError.h"
 #include "store/Operators.h"
 #include "store/OtherDesks.h"
 #include "store/Paths.h"
+#include "store/Rooms.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
 #include "ui/BitmapIcon.h"
@@ -30,6 +32,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -41,6 +44,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include <exception>
@@ -86,6 +90,27 @@ QString defaultMessage(int number)
     }
 }
 
+// The board's tooltip and room counts go beyond the window's numbered
+// messages, whose English already fills the 255 characters a translation row
+// holds; they follow the language setting here.
+struct BoardTexts {
+    BoardTipLabels tip;
+    QString counts; // %1 free rooms, %2 occupied rooms
+};
+
+BoardTexts boardTexts()
+{
+    if (SystemSettings.LanguageID == 1033)
+        return { { QStringLiteral("Room: "), QStringLiteral("Room type: "), QStringLiteral("State: "),
+                     QStringLiteral("Guest: "), QStringLiteral("Checked in: "), QStringLiteral("Check-out due: "),
+                     QStringLiteral("Card: "), QStringLiteral("Past the planned check-out") },
+            QStringLiteral("Free %1  Occupied %2") };
+    return { { QString::fromUtf8("房号："), QString::fromUtf8("房型："), QString::fromUtf8("房态："),
+                 QString::fromUtf8("客人："), QString::fromUtf8("入住时间："), QString::fromUtf8("预离时间："),
+                 QString::fromUtf8("已发卡："), QString::fromUtf8("已超过预离时间") },
+        QString::fromUtf8("空房 %1  入住 %2") };
+}
+
 // A selected board item is remembered by its caption and which of the items
 // with that caption it is, since a room with two live stays shows twice.
 struct ItemKey {
@@ -129,6 +154,8 @@ TMainForm::TMainForm(EncoderPort encoder, QWidget *parent)
     Room_ListView->setGridSize(QSize(72, 60));
     Room_ListView->setWordWrap(true);
     Room_ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    Room_ListView->setAccessibleName(QString::fromUtf8("房态图"));
+    Room_ListView->viewport()->installEventFilter(this);
     setCentralWidget(Room_ListView);
 
     PopupMenu1 = new QMenu(this);
@@ -240,9 +267,11 @@ void TMainForm::FormCreate(const EncoderPort &encoder)
     BuildingFilter_Cb = new QComboBox(StatusBar1);
     BuildingFilter_Cb->setObjectName(QStringLiteral("BuildingFilter_Cb"));
     BuildingFilter_Cb->setFixedWidth(50);
+    BuildingFilter_Cb->setAccessibleName(QString::fromUtf8("楼号"));
     FloorFilter_Cb = new QComboBox(StatusBar1);
     FloorFilter_Cb->setObjectName(QStringLiteral("FloorFilter_Cb"));
     FloorFilter_Cb->setFixedWidth(50);
+    FloorFilter_Cb->setAccessibleName(QString::fromUtf8("楼层"));
     StatusBar1->addWidget(BoardRefresh_Bt);
     StatusBar1->addWidget(BuildingFilter_Cb);
     StatusBar1->addWidget(FloorFilter_Cb);
@@ -396,6 +425,9 @@ bool TMainForm::rebuildBoard(bool fromTimer)
     }
     Room_ListView->verticalScrollBar()->setValue(scroll);
     Room_ListView->setUpdatesEnabled(true);
+    m_board = items;
+    const BoardCounts counts = countRooms(items);
+    setStatusText(7, boardTexts().counts.arg(counts.free).arg(counts.occupied));
 
     if (failure) {
         // The board stays empty and RoomsChanged stays set until a rebuild
@@ -442,6 +474,33 @@ void TMainForm::Timer1Timer()
             RoomsChanged = false;
     }
     checkpointWhileIdle(dm().conn());
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip || watched != Room_ListView->viewport())
+        return QMainWindow::eventFilter(watched, event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = Room_ListView->indexAt(help->pos());
+    if (!index.isValid() || index.row() >= m_board.size()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const QString text = roomToolTip(m_board.at(index.row()));
+    QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal),
+        Room_ListView->viewport(), Room_ListView->visualRect(index));
+    return true;
+}
+
+QString TMainForm::roomToolTip(const BoardItem &item) const
+{
+    QString roomType;
+    try {
+        roomType = Rooms::typeOf(dm().conn(), item.roomStr);
+    } catch (const DbError &) {
+        // A tooltip tells of no failure; the next rebuild of the board does.
+    }
+    return boardToolTip(item, roomType, Clock::now(), boardTexts().tip);
 }
 
 QList<BoardItem> TMainForm::boardItems() const

@@ -72,8 +72,12 @@ public Q_SLOTS:
     void FAQ_MenuClick();
     void A_SysExitExecute();
 
+    // The tooltip of a room on the board.
+    QString roomToolTip(const BoardItem &item) const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate(const EncoderPort &encoder);
@@ -95,6 +99,7 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QToolButton *> m_toolButtons;
     QList<class QLabel *> m_panels;
+    QList<BoardItem> m_board; // the board's items, row by row
     bool m_rebuilding = false;
     bool m_timerFailureShown = false; // the timer's rebuild failed and said so
     OtherDesks *m_otherDesks = nullptr;

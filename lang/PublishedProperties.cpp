@@ -85,6 +85,29 @@ QString afterFirstColon(const QString &line)
     return line.mid(line.indexOf(QLatin1Char(':')) + 1);
 }
 
+// An item line is an index and a colon, indented ("   0:Room"); a property
+// line starts with its name. Hand-written rows may hold fewer item lines than
+// the list has items, so the lines taken as items end at the next property.
+bool isItemLine(const QString &line)
+{
+    qsizetype at = 0;
+    while (at < line.size() && line.at(at).isSpace())
+        ++at;
+    const qsizetype digits = at;
+    while (at < line.size() && line.at(at).isDigit())
+        ++at;
+    return at > digits && at < line.size() && line.at(at) == QLatin1Char(':');
+}
+
+// How many of the lines from first on are item lines, at most count.
+qsizetype itemLinesAt(const QStringList &lines, qsizetype first, qsizetype count)
+{
+    qsizetype taken = 0;
+    while (taken < count && first + taken < lines.size() && isItemLine(lines.at(first + taken)))
+        ++taken;
+    return taken;
+}
+
 } // namespace
 
 QList<PublishedProperty> publishedProperties(QObject *object, const QObject *window)
@@ -245,7 +268,7 @@ void applyPropertyLines(QObject *object, const QObject *window, const QStringLis
             prop->write(line.mid(colon + 1));
             break;
         case PublishedProperty::Collection: {
-            const qsizetype taken = std::min<qsizetype>(prop->items().size(), lines.size() - i);
+            const qsizetype taken = itemLinesAt(lines, i, prop->items().size());
             for (qsizetype k = 0; k < taken; ++k) {
                 if (prop->setItem)
                     prop->setItem(int(k), afterFirstColon(lines.at(i + k)));
@@ -255,7 +278,7 @@ void applyPropertyLines(QObject *object, const QObject *window, const QStringLis
         }
         case PublishedProperty::Strings: {
             const qsizetype count = prop->items().size();
-            if (lines.size() - i < count)
+            if (itemLinesAt(lines, i, count) < count)
                 break; // not all present: the list stays as it is
             QStringList texts;
             for (qsizetype k = 0; k < count; ++k)

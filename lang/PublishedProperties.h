@@ -37,8 +37,9 @@ QList<PublishedProperty> publishedProperties(QObject *object, const QObject *win
 QStringList splitLines(const QString &text);
 
 // Applies property lines to object: unknown properties and any property whose
-// name contains "NAME" are skipped; a collection takes as many following lines
-// as it has items; a list of strings takes its lines only when all are present.
+// name contains "NAME" are skipped; a collection takes as many of the following
+// item lines as it has items, up to the next property line; a list of strings
+// takes its item lines only when all are present.
 void applyPropertyLines(QObject *object, const QObject *window, const QStringList &lines);
 
 // The property text of object, every line ending CRLF: "Name:" first, then the

@@ -65,6 +65,12 @@ std::optional<int> roomOf(const QSqlDatabase &db, const QString &roomStr)
     return query.value(0).toInt();
 }
 
+QString typeOf(const QSqlDatabase &db, const QString &roomStr)
+{
+    QSqlQuery query = Sql::exec(db, QStringLiteral("SELECT RoomTypeStr FROM RoomInfo WHERE RoomStr = ?"), { roomStr });
+    return query.next() ? StoredText::value(query, 0).toString() : QString();
+}
+
 Names namesAt(const QSqlDatabase &db, const Place &place)
 {
     const std::optional<QVariantList> row = Sql::firstRow(db, Text::namesAt(), placeValues(place));

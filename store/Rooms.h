@@ -28,6 +28,8 @@ struct Place {
 bool exists(const QSqlDatabase &db, const QString &roomStr);
 std::optional<Place> placeOf(const QSqlDatabase &db, const QString &roomStr);
 std::optional<int> roomOf(const QSqlDatabase &db, const QString &roomStr);
+// The room's type (RoomTypeStr); empty when none is set or there is no such room.
+QString typeOf(const QSqlDatabase &db, const QString &roomStr);
 
 // Both names of the room at a place (empty when there is no such room).
 struct Names {

@@ -36,6 +36,15 @@ inline QLabel *label(const QString &name, const QString &text, QWidget *parent)
     return named<QLabel>(name, text, parent);
 }
 
+// A label that names the control it stands beside: screen readers announce the
+// control by the label's text, and an Alt shortcut in the label moves to it.
+inline QLabel *labelOf(QWidget *control, const QString &name, const QString &text, QWidget *parent)
+{
+    QLabel *l = label(name, text, parent);
+    l->setBuddy(control);
+    return l;
+}
+
 // A date picker in the long date format of the locale, with a calendar to pick
 // from, wide enough for the longest date of the language.
 inline QDateEdit *longDatePicker(const char *name, QWidget *parent, const QLocale &locale = QLocale())

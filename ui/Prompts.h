@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QString>
 
@@ -21,6 +22,9 @@ public:
     virtual std::optional<QString> inputText(
         QWidget *parent, const QString &title, const QString &label, const QString &defaultText)
         = 0;
+    // Like inputText, but what is typed is not shown. Recorders that need not
+    // tell the two apart inherit this one, which asks inputText.
+    virtual std::optional<QString> inputPassword(QWidget *parent, const QString &title, const QString &label);
     // Empty when the operator cancels.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
         = 0;
@@ -42,8 +46,13 @@ public:
         const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> inputText(
         QWidget *parent, const QString &title, const QString &label, const QString &defaultText) override;
+    std::optional<QString> inputPassword(QWidget *parent, const QString &title, const QString &label) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
+
+private:
+    static std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
+        QLineEdit::EchoMode echo, const QString &defaultText);
 };
 
 // The prompts in force; DialogPrompts unless a test installed others.

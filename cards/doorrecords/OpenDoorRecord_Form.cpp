@@ -58,6 +58,7 @@ TOpenDoorRecord_Form::TOpenDoorRecord_Form(QWidget *parent)
     m_model->setHorizontalHeaderLabels({ QString::fromUtf8("卡类型"), QString::fromUtf8("卡号"),
         QString::fromUtf8("持卡人"), QString::fromUtf8("开门时间"), QString::fromUtf8("发卡人") });
     OpenDoorRecord_DBGrid = new QTableView(this);
+    OpenDoorRecord_DBGrid->setAccessibleName(QString::fromUtf8("开门记录"));
     OpenDoorRecord_DBGrid->setObjectName(QStringLiteral("OpenDoorRecord_DBGrid"));
     OpenDoorRecord_DBGrid->setModel(m_model);
     OpenDoorRecord_DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

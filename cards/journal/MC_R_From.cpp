@@ -10,6 +10,7 @@
 #include "store/StoredText.h"
 #include "ui/NamedWidgets.h"
 #include "ui/Prompts.h"
+#include "ui/RecordGrid.h"
 #include "ui/TarvaneApplication.h"
 
 #include <QComboBox>
@@ -96,7 +97,8 @@ TMC_R_From::TMC_R_From(QWidget *parent)
 
     MC_S_ADO = new CardJournalModel(this);
     MC_S_ADO->setObjectName(QStringLiteral("MC_S_ADO"));
-    DBGrid1 = named<QTableView>("DBGrid1", this);
+    DBGrid1 = named<RecordGrid>("DBGrid1", this);
+    DBGrid1->setAccessibleName(QString::fromUtf8("发卡记录"));
     DBGrid1->setModel(MC_S_ADO);
     for (const auto &title : GridTitles)
         MC_S_ADO->setHeaderData(title.column, Qt::Horizontal, QString::fromUtf8(title.title));

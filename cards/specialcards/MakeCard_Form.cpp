@@ -33,7 +33,7 @@ namespace {
 // Picker tags: a date picker with tag 1 opens on tomorrow, with tag 0 on today.
 const char *const TagProperty = "tag";
 
-using Widgets::label;
+using Widgets::labelOf;
 using Widgets::named;
 
 QDateEdit *datePicker(const QString &name, int tag, QWidget *parent)
@@ -122,32 +122,40 @@ QWidget *TMakeCard_Form::buildPage(const SpecialCardKind &kind)
     if (kind.page == TimeCardPage) {
         page.holder = named<QLineEdit>(QStringLiteral("E_H_Time"), sheet);
         limitCharacters(page.holder, 20);
-        grid->addWidget(label(QStringLiteral("Label_H_Time"), "持 卡 人：", sheet), row, 0, Qt::AlignRight);
+        grid->addWidget(
+            labelOf(page.holder, QStringLiteral("Label_H_Time"), "持 卡 人：", sheet), row, 0, Qt::AlignRight);
         grid->addWidget(page.holder, row++, 1, 1, 2);
         TimeCardDt_DTP = datePicker(QStringLiteral("TimeCardDt_DTP"), 0, sheet);
         TimeCardTm_DTP = timePicker(QStringLiteral("TimeCardTm_DTP"), 0, sheet);
-        grid->addWidget(label(QStringLiteral("Label_Set_Time"), "设定时间：", sheet), row, 0, Qt::AlignRight);
+        TimeCardTm_DTP->setAccessibleName(QString::fromUtf8("设定时刻"));
+        grid->addWidget(
+            labelOf(TimeCardDt_DTP, QStringLiteral("Label_Set_Time"), "设定时间：", sheet), row, 0, Qt::AlignRight);
         grid->addWidget(TimeCardDt_DTP, row, 1);
         grid->addWidget(TimeCardTm_DTP, row++, 2);
     } else {
         page.holder = named<QLineEdit>(QStringLiteral("E_H_") + suffix, sheet);
         if (kind.page != 8) // the stop card's holder has no limit
             limitCharacters(page.holder, 20);
-        grid->addWidget(label(QStringLiteral("Label_H_") + suffix, "持卡人：", sheet), row, 0, Qt::AlignRight);
+        grid->addWidget(
+            labelOf(page.holder, QStringLiteral("Label_H_") + suffix, "持卡人：", sheet), row, 0, Qt::AlignRight);
         grid->addWidget(page.holder, row++, 1, 1, 2);
 
         // Every such card starts at the moment the window was opened.
         page.startDate = datePicker(QStringLiteral("SD_%1_Dtp").arg(suffix), 0, sheet);
         page.startTime = timePicker(QStringLiteral("ST_%1_Dtp").arg(suffix), 0, sheet);
+        page.startTime->setAccessibleName(QString::fromUtf8("起始时刻"));
         page.startDate->setEnabled(false);
         page.startTime->setEnabled(false);
-        grid->addWidget(label(QStringLiteral("Label_S_") + suffix, "起始时间：", sheet), row, 0, Qt::AlignRight);
+        grid->addWidget(
+            labelOf(page.startDate, QStringLiteral("Label_S_") + suffix, "起始时间：", sheet), row, 0, Qt::AlignRight);
         grid->addWidget(page.startDate, row, 1);
         grid->addWidget(page.startTime, row++, 2);
 
         page.endDate = datePicker(QStringLiteral("ED_%1_Dtp").arg(suffix), 1, sheet);
         page.endTime = timePicker(QStringLiteral("ET_%1_Dtp").arg(suffix), 1, sheet);
-        grid->addWidget(label(QStringLiteral("Label_E_") + suffix, "终止时间：", sheet), row, 0, Qt::AlignRight);
+        page.endTime->setAccessibleName(QString::fromUtf8("终止时刻"));
+        grid->addWidget(
+            labelOf(page.endDate, QStringLiteral("Label_E_") + suffix, "终止时间：", sheet), row, 0, Qt::AlignRight);
         grid->addWidget(page.endDate, row, 1);
         grid->addWidget(page.endTime, row++, 2);
 
@@ -155,19 +163,23 @@ QWidget *TMakeCard_Form::buildPage(const SpecialCardKind &kind)
         case SpecialCardKind::Choice::BuildingAndFloor:
             Buiding_Flc_CB->setParent(sheet);
             Floor_CB->setParent(sheet);
-            grid->addWidget(label(QStringLiteral("Label_B_Floor"), "楼号：", sheet), row, 0, Qt::AlignRight);
+            grid->addWidget(
+                labelOf(Buiding_Flc_CB, QStringLiteral("Label_B_Floor"), "楼号：", sheet), row, 0, Qt::AlignRight);
             grid->addWidget(Buiding_Flc_CB, row++, 1);
-            grid->addWidget(label(QStringLiteral("Label_F_Floor"), "楼层：", sheet), row, 0, Qt::AlignRight);
+            grid->addWidget(
+                labelOf(Floor_CB, QStringLiteral("Label_F_Floor"), "楼层：", sheet), row, 0, Qt::AlignRight);
             grid->addWidget(Floor_CB, row++, 1);
             break;
         case SpecialCardKind::Choice::Building:
             Buiding_CB->setParent(sheet);
-            grid->addWidget(label(QStringLiteral("Label_B_Building"), "楼号：", sheet), row, 0, Qt::AlignRight);
+            grid->addWidget(
+                labelOf(Buiding_CB, QStringLiteral("Label_B_Building"), "楼号：", sheet), row, 0, Qt::AlignRight);
             grid->addWidget(Buiding_CB, row++, 1);
             break;
         case SpecialCardKind::Choice::District:
             District_CB->setParent(sheet);
-            grid->addWidget(label(QStringLiteral("Label_D_District"), "区域：", sheet), row, 0, Qt::AlignRight);
+            grid->addWidget(
+                labelOf(District_CB, QStringLiteral("Label_D_District"), "区域：", sheet), row, 0, Qt::AlignRight);
             grid->addWidget(District_CB, row++, 1);
             break;
         case SpecialCardKind::Choice::None:

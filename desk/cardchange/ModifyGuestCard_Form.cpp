@@ -45,7 +45,7 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     Button1 = new QPushButton(QString::fromUtf8("读  卡"), roomGroup);
     Button1->setObjectName(QStringLiteral("Button1"));
     auto *roomRow = new QHBoxLayout(roomGroup);
-    roomRow->addWidget(Widgets::label("Room_Label", "房号：", roomGroup));
+    roomRow->addWidget(Widgets::labelOf(se_Room1, "Room_Label", "房号：", roomGroup));
     roomRow->addWidget(se_Room1, 1);
     roomRow->addWidget(Button1);
 
@@ -55,10 +55,12 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     Days_Edit->setObjectName(QStringLiteral("Days_Edit"));
     SD_GQI_Dtp = Widgets::longDatePicker("SD_GQI_Dtp", stayGroup, QLocale::system());
     ST_GQI_Dtp = Widgets::timePicker("ST_GQI_Dtp", stayGroup);
+    ST_GQI_Dtp->setAccessibleName(QString::fromUtf8("入住时刻"));
     SD_GQI_Dtp->setEnabled(false);
     ST_GQI_Dtp->setEnabled(false);
     ED_GQI_Dtp = Widgets::longDatePicker("ED_GQI_Dtp", stayGroup, QLocale::system());
     ET_GQI_Dtp = Widgets::timePicker("ET_GQI_Dtp", stayGroup);
+    ET_GQI_Dtp->setAccessibleName(QString::fromUtf8("退房时刻"));
     E_H_GQI = new QLineEdit(stayGroup);
     E_H_GQI->setObjectName(QStringLiteral("E_H_GQI"));
     limitCharacters(E_H_GQI, 20);
@@ -66,17 +68,17 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     GuestCode_Edit->setObjectName(QStringLiteral("GuestCode_Edit"));
     limitCharacters(GuestCode_Edit, 20);
     auto *stay = new QGridLayout(stayGroup);
-    stay->addWidget(Widgets::label("Days_Label", "入住天数：", stayGroup), 0, 0);
+    stay->addWidget(Widgets::labelOf(Days_Edit, "Days_Label", "入住天数：", stayGroup), 0, 0);
     stay->addWidget(Days_Edit, 0, 1);
-    stay->addWidget(Widgets::label("SD_Label", "入住时间：", stayGroup), 1, 0);
+    stay->addWidget(Widgets::labelOf(SD_GQI_Dtp, "SD_Label", "入住时间：", stayGroup), 1, 0);
     stay->addWidget(SD_GQI_Dtp, 1, 1);
     stay->addWidget(ST_GQI_Dtp, 1, 2);
-    stay->addWidget(Widgets::label("ED_Label", "退房时间：", stayGroup), 2, 0);
+    stay->addWidget(Widgets::labelOf(ED_GQI_Dtp, "ED_Label", "退房时间：", stayGroup), 2, 0);
     stay->addWidget(ED_GQI_Dtp, 2, 1);
     stay->addWidget(ET_GQI_Dtp, 2, 2);
-    stay->addWidget(Widgets::label("Guest_Label", "客人姓名：", stayGroup), 3, 0);
+    stay->addWidget(Widgets::labelOf(E_H_GQI, "Guest_Label", "客人姓名：", stayGroup), 3, 0);
     stay->addWidget(E_H_GQI, 3, 1, 1, 2);
-    stay->addWidget(Widgets::label("GuestCode_Label", "证   件：", stayGroup), 4, 0);
+    stay->addWidget(Widgets::labelOf(GuestCode_Edit, "GuestCode_Label", "证   件：", stayGroup), 4, 0);
     stay->addWidget(GuestCode_Edit, 4, 1, 1, 2);
 
     Confirm_Bt = new QPushButton(QString::fromUtf8("发卡(&Y)"), this);

@@ -85,21 +85,21 @@ TCheckCardForm::TCheckCardForm(QWidget *parent, bool showCancel)
     Prompt_Label->setFont(promptFont);
 
     auto *fields = new QGridLayout;
-    fields->addWidget(Widgets::label("CardType_Label", "卡 类型：", this), 0, 0);
+    fields->addWidget(Widgets::labelOf(CardType_Edit, "CardType_Label", "卡 类型：", this), 0, 0);
     fields->addWidget(CardType_Edit, 0, 1);
-    fields->addWidget(Widgets::label("District_Label", "区  域:", this), 0, 2);
+    fields->addWidget(Widgets::labelOf(District_Edit, "District_Label", "区  域:", this), 0, 2);
     fields->addWidget(District_Edit, 0, 3);
-    fields->addWidget(Widgets::label("StartTime_Label", "起始时间：", this), 1, 0);
+    fields->addWidget(Widgets::labelOf(StartTime_Edit, "StartTime_Label", "起始时间：", this), 1, 0);
     fields->addWidget(StartTime_Edit, 1, 1);
-    fields->addWidget(Widgets::label("Building_Label", "楼    号：", this), 1, 2);
+    fields->addWidget(Widgets::labelOf(Building_Edit, "Building_Label", "楼    号：", this), 1, 2);
     fields->addWidget(Building_Edit, 1, 3);
-    fields->addWidget(Widgets::label("EndTime_Label", "终止时间：", this), 2, 0);
+    fields->addWidget(Widgets::labelOf(EndTime_Edit, "EndTime_Label", "终止时间：", this), 2, 0);
     fields->addWidget(EndTime_Edit, 2, 1);
-    fields->addWidget(Widgets::label("Floor_Label", "楼    层：", this), 2, 2);
+    fields->addWidget(Widgets::labelOf(Floor_Edit, "Floor_Label", "楼    层：", this), 2, 2);
     fields->addWidget(Floor_Edit, 2, 3);
     fields->addWidget(Widgets::label("Override_Label", "是否挂失：", this), 3, 0);
     fields->addWidget(Override_RG, 3, 1);
-    fields->addWidget(Widgets::label("RoomNo_Label", "客    房：", this), 3, 2);
+    fields->addWidget(Widgets::labelOf(RoomNo_Edit, "RoomNo_Label", "客    房：", this), 3, 2);
     fields->addWidget(RoomNo_Edit, 3, 3);
     fields->setColumnStretch(1, 2);
     fields->setColumnStretch(3, 1);

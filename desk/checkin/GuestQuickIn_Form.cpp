@@ -65,7 +65,7 @@ TGuestQuickIn_Form::TGuestQuickIn_Form(QWidget *parent, StayUnit unit)
     RoomList_Bt->setFocusPolicy(Qt::ClickFocus);
     F2_Label = Widgets::label("F2_Label", "按F2显示房间列表", Room_Group);
     auto *roomRow = new QHBoxLayout(Room_Group);
-    roomRow->addWidget(Widgets::label("Room_Label", "输入门牌号：", Room_Group));
+    roomRow->addWidget(Widgets::labelOf(se_Room1, "Room_Label", "输入门牌号：", Room_Group));
     roomRow->addWidget(se_Room1, 1);
     roomRow->addWidget(RoomList_Bt);
     roomRow->addWidget(F2_Label);
@@ -78,12 +78,15 @@ TGuestQuickIn_Form::TGuestQuickIn_Form(QWidget *parent, StayUnit unit)
     Days_Edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,4}")), Days_Edit));
     DaysUnit_Label = Widgets::label("DaysUnit_Label", hours ? "小时" : "", Stay_Group);
     DaysUnit_Label->setVisible(hours);
+    Days_Label->setBuddy(Days_Edit);
     SD_GQI_Dtp = Widgets::longDatePicker("SD_GQI_Dtp", Stay_Group);
     SD_GQI_Dtp->setEnabled(false);
     ST_GQI_Dtp = Widgets::timePicker("ST_GQI_Dtp", Stay_Group);
     ST_GQI_Dtp->setEnabled(false);
+    ST_GQI_Dtp->setAccessibleName(QString::fromUtf8("入住时刻"));
     ED_GQI_Dtp = Widgets::longDatePicker("ED_GQI_Dtp", Stay_Group);
     ET_GQI_Dtp = Widgets::timePicker("ET_GQI_Dtp", Stay_Group);
+    ET_GQI_Dtp->setAccessibleName(QString::fromUtf8("退房时刻"));
     E_H_GQI = textBox(Stay_Group, "E_H_GQI", 20);
     GuestCode_Edit = textBox(Stay_Group, "GuestCode_Edit", 20);
     CB_eO_GQI = new QCheckBox(QString::fromUtf8("应用挂失"), Stay_Group);
@@ -97,15 +100,16 @@ TGuestQuickIn_Form::TGuestQuickIn_Form(QWidget *parent, StayUnit unit)
     daysRow->addStretch();
     stay->addWidget(Days_Label, 0, 0, Qt::AlignRight);
     stay->addLayout(daysRow, 0, 1, 1, 2);
-    stay->addWidget(Widgets::label("SD_Label", "入住时间：", Stay_Group), 1, 0, Qt::AlignRight);
+    stay->addWidget(Widgets::labelOf(SD_GQI_Dtp, "SD_Label", "入住时间：", Stay_Group), 1, 0, Qt::AlignRight);
     stay->addWidget(SD_GQI_Dtp, 1, 1);
     stay->addWidget(ST_GQI_Dtp, 1, 2);
-    stay->addWidget(Widgets::label("ED_Label", "退房时间：", Stay_Group), 2, 0, Qt::AlignRight);
+    stay->addWidget(Widgets::labelOf(ED_GQI_Dtp, "ED_Label", "退房时间：", Stay_Group), 2, 0, Qt::AlignRight);
     stay->addWidget(ED_GQI_Dtp, 2, 1);
     stay->addWidget(ET_GQI_Dtp, 2, 2);
-    stay->addWidget(Widgets::label("GuestName_Label", "客人姓名：", Stay_Group), 3, 0, Qt::AlignRight);
+    stay->addWidget(Widgets::labelOf(E_H_GQI, "GuestName_Label", "客人姓名：", Stay_Group), 3, 0, Qt::AlignRight);
     stay->addWidget(E_H_GQI, 3, 1, 1, 2);
-    stay->addWidget(Widgets::label("GuestCode_Label", "证    件：", Stay_Group), 4, 0, Qt::AlignRight);
+    stay->addWidget(
+        Widgets::labelOf(GuestCode_Edit, "GuestCode_Label", "证    件：", Stay_Group), 4, 0, Qt::AlignRight);
     stay->addWidget(GuestCode_Edit, 4, 1, 1, 2);
     stay->addWidget(CB_eO_GQI, 5, 1);
 

@@ -59,6 +59,7 @@ TGuestLeave_Form::TGuestLeave_Form(QWidget *parent)
     GL_ADO->setHorizontalHeaderLabels({ QString::fromUtf8("门牌号码") });
 
     GuestInRecord_DBGrid = new QTableView(this);
+    GuestInRecord_DBGrid->setAccessibleName(QString::fromUtf8("在住客房"));
     GuestInRecord_DBGrid->setObjectName(QStringLiteral("GuestInRecord_DBGrid"));
     GuestInRecord_DBGrid->setModel(GL_ADO);
     GuestInRecord_DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -97,6 +97,7 @@ TRoomList_Form::TRoomList_Form(QWidget *parent)
     left->addWidget(Close_Bt);
 
     RoomInfo_DBGrid = new QTableView(this);
+    RoomInfo_DBGrid->setAccessibleName(QString::fromUtf8("客房列表"));
     RoomInfo_DBGrid->setObjectName(QStringLiteral("RoomInfo_DBGrid"));
     RoomInfo_DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RoomInfo_DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);

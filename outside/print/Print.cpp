@@ -1,6 +1,7 @@
 // The report printing library: lays out the rows a window hands over as a
 // paged A4 report, shows it in a print preview and exports it as PDF.
 #include "PrintFromDll.h"
+#include "ReportFonts.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -20,9 +21,6 @@
 #define PRINT_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-
-// Named explicitly: a fallback face would print boxes for the Chinese texts.
-const char *const ReportFontFamily = "Noto Sans CJK SC";
 
 struct ReportColumn {
     const char *name;
@@ -110,14 +108,6 @@ std::optional<Report> reportFor(const TPrintFromDll &call)
     default:
         return std::nullopt;
     }
-}
-
-QFont reportFont(double points, bool bold = false)
-{
-    QFont font(QString::fromUtf8(ReportFontFamily));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
 }
 
 void setUpPrinter(QPrinter &printer)

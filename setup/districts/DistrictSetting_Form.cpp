@@ -34,12 +34,15 @@ TDistrictSetting_Form::TDistrictSetting_Form(QWidget *parent)
     Label2 = named<QLabel>("Label2", QString::fromUtf8("描   述："), this);
     Dn_Edit = named<QLineEdit>("Dn_Edit", this);
     Notes_Edit = named<QLineEdit>("Notes_Edit", this);
+    Label1->setBuddy(Dn_Edit);
+    Label2->setBuddy(Notes_Edit);
     Dn_Edit->setEnabled(false);
     Notes_Edit->setEnabled(false);
 
     RoomInfo_ado = new QSqlQueryModel(this);
     RoomInfo_ado->setObjectName(QStringLiteral("RoomInfo_ado"));
     DBGrid1 = named<QTableView>("DBGrid1", this);
+    DBGrid1->setAccessibleName(QString::fromUtf8("区域列表"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

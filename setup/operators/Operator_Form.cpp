@@ -88,6 +88,7 @@ TOperator_Form::TOperator_Form(QWidget *parent)
     setWindowTitle(QString::fromUtf8("操作员权限管理"));
 
     EmployeeInfo_DBGrid = named<QTableView>("EmployeeInfo_DBGrid", this);
+    EmployeeInfo_DBGrid->setAccessibleName(QString::fromUtf8("操作员列表"));
     EmployeeInfo_DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     EmployeeInfo_DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     EmployeeInfo_DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -292,7 +293,7 @@ void TOperator_Form::PassOk_BtClick()
     if (m_currentId == 0)
         return;
     const QString again = normalizedPassword(
-        prompts().inputText(this, QString::fromUtf8("请再次输入口令"), QString(), QString()).value_or(QString()));
+        prompts().inputPassword(this, QString::fromUtf8("请再次输入口令"), QString()).value_or(QString()));
     if (again.isEmpty()) {
         showMessage(this, "密码不能为空！");
         return;

@@ -27,6 +27,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace {
 using Widgets::button;
 using Widgets::named;
@@ -37,11 +40,33 @@ void showMessage(QWidget *parent, const QString &text)
         parent, QMessageBox::NoIcon, QString::fromLatin1(ApplicationTitle), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-// The room type column offers the titles of the room types.
-class PickListDelegate : public QStyledItemDelegate {
+// Tells the window as soon as the clerk types into a cell: the model hears
+// of the edit only when the cell is left.
+class TypingDelegate : public QStyledItemDelegate {
 public:
-    PickListDelegate(const QStringList &items, QObject *parent)
+    TypingDelegate(std::function<void()> typed, QObject *parent)
         : QStyledItemDelegate(parent)
+        , m_typed(std::move(typed))
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *edit = qobject_cast<QLineEdit *>(editor))
+            QObject::connect(edit, &QLineEdit::textEdited, edit, m_typed);
+        return editor;
+    }
+
+protected:
+    std::function<void()> m_typed;
+};
+
+// The room type column offers the titles of the room types.
+class PickListDelegate : public TypingDelegate {
+public:
+    PickListDelegate(const QStringList &items, std::function<void()> typed, QObject *parent)
+        : TypingDelegate(std::move(typed), parent)
         , m_items(items)
     {
     }
@@ -51,6 +76,7 @@ public:
         auto *box = new QComboBox(parent);
         box->setObjectName(QStringLiteral("RoomTypeStr_PickList"));
         box->addItems(m_items);
+        QObject::connect(box, &QComboBox::activated, box, m_typed);
         return box;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -86,11 +112,15 @@ TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
     Label2 = named<QLabel>("Label2", QString::fromUtf8("楼层："), this);
     Building_Edit = named<QLineEdit>("Building_Edit", this);
     Floor_Edit = named<QLineEdit>("Floor_Edit", this);
+    Label1->setBuddy(Building_Edit);
+    Label2->setBuddy(Floor_Edit);
+    RoomInfo_LV->setAccessibleName(QString::fromUtf8("可用房间号"));
     limitCharacters(Building_Edit, 2);
     limitCharacters(Floor_Edit, 2);
     GenRoomNumber_Bt = button("GenRoomNumber_Bt", "生成房间号", this);
     GenRoomNumber_Bt->setEnabled(false);
     RoomInfo_Dbg = named<QTableView>("RoomInfo_Dbg", this);
+    RoomInfo_Dbg->setAccessibleName(QString::fromUtf8("房间列表"));
     RoomInfo_Dbg->setSelectionMode(QAbstractItemView::SingleSelection);
     RoomInfo_Dbg->verticalHeader()->hide();
     Ok_Bt = button("Ok_Bt", "确定(&E)", this);
@@ -138,8 +168,13 @@ TRoomInfo_Form::TRoomInfo_Form(QWidget *parent)
         RoomInfo_Dbg->setColumnHidden(c, std::find(std::begin(shown), std::end(shown), c) == std::end(shown));
     for (int i = 0; i < 3; ++i)
         RoomInfo_Dbg->horizontalHeader()->moveSection(RoomInfo_Dbg->horizontalHeader()->visualIndex(shown[i]), i);
+    const auto typed = [this] {
+        if (!m_filling && !m_storing)
+            RoomInfo_DsStateChange();
+    };
+    RoomInfo_Dbg->setItemDelegate(new TypingDelegate(typed, RoomInfo_Dbg));
     RoomInfo_Dbg->setItemDelegateForColumn(
-        column("RoomTypeStr"), new PickListDelegate(RoomTypes::titles(db), RoomInfo_Dbg));
+        column("RoomTypeStr"), new PickListDelegate(RoomTypes::titles(db), typed, RoomInfo_Dbg));
     reload();
     // After the grid has its columns, so that their titles are translated too.
     translateWindow(this);
@@ -351,8 +386,17 @@ bool TRoomInfo_Form::storePending(bool inErrorBox)
     return true;
 }
 
+void TRoomInfo_Form::commitOpenEditor()
+{
+    const QModelIndex current = RoomInfo_Dbg->currentIndex();
+    if (QWidget *editor = current.isValid() ? RoomInfo_Dbg->indexWidget(current) : nullptr)
+        RoomInfo_Dbg->itemDelegateForIndex(current)->setModelData(editor, RoomInfo_ado, current);
+}
+
 void TRoomInfo_Form::Ok_BtClick()
 {
+    // Alt+E presses the button without taking the focus from the cell being typed in.
+    commitOpenEditor();
     if (m_pendingRow < 0) {
         backToChoosing();
         return;

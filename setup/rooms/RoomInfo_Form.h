@@ -54,6 +54,7 @@ private:
     void listAgain();
     void fillList(int building, int floor);
     void backToChoosing();
+    void commitOpenEditor();
     void RoomInfo_DsStateChange();
     void rowChanged(int current, int previous);
     // Stores the waiting room; false when refused (the refusal is shown).

@@ -35,9 +35,13 @@ TRoomType_Form::TRoomType_Form(QWidget *parent)
     RoomType_Edit = named<QLineEdit>("RoomType_Edit", this);
     MaxCounts_Edit = named<QLineEdit>("MaxCounts_Edit", this);
     Price_Edit = named<QLineEdit>("Price_Edit", this);
+    Label1->setBuddy(RoomType_Edit);
+    Label2->setBuddy(MaxCounts_Edit);
+    Label3->setBuddy(Price_Edit);
     setEditsEnabled(false);
 
     RoomType_DBGrid = named<QTableView>("RoomType_DBGrid", this);
+    RoomType_DBGrid->setAccessibleName(QString::fromUtf8("客房类型列表"));
     RoomType_DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RoomType_DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     RoomType_DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -17,6 +17,10 @@ private Q_SLOTS:
     void readBoard_filters();
     void readBoard_refused();
     void readBoard_keepsLeadingMark();
+    void readBoard_stateAndStay();
+    void toolTip_data();
+    void toolTip();
+    void countRooms_roomShownTwiceCountsOnce();
 };
 
 void TestBoard::imageIndex_data()
@@ -153,6 +157,86 @@ void TestBoard::readBoard_refused()
                 error.text().contains(QLatin1String("guestinrecord"), Qt::CaseInsensitive), qPrintable(error.text()));
         }
     }
+}
+
+// What a room's tooltip tells is read with the board, on both databases.
+void TestBoard::readBoard_stateAndStay()
+{
+    for (const bool postgres : { false, true }) {
+        HotelFixture hotel(postgres);
+        if (!hotel.isOpen())
+            continue;
+        hotel.addRoom(QStringLiteral("101"), 1, 1, 1, 0);
+        hotel.addRoom(QStringLiteral("102"), 1, 1, 2, 1);
+        hotel.addStay(QStringLiteral("102"));
+        hotel.addStay(QStringLiteral("101"), /*closed=*/true);
+        const QList<BoardItem> items = readBoard(hotel.db(), {});
+        QCOMPARE(items.size(), 2);
+        const BoardItem &free = items.at(0);
+        QCOMPARE(free.stateTitle, QString::fromUtf8("正常"));
+        QVERIFY(!free.occupied);
+        QVERIFY(free.guestName.isEmpty() && free.guestInTime.isNull() && free.rom.isEmpty());
+        const BoardItem &occupied = items.at(1);
+        QCOMPARE(occupied.stateTitle, QString::fromUtf8("维修"));
+        QVERIFY(occupied.occupied);
+        QCOMPARE(occupied.guestName, QStringLiteral("Guest"));
+        QCOMPARE(occupied.rom, QStringLiteral("00000000"));
+        const QDateTime guestInTime = Sql::readDateTime(occupied.guestInTime);
+        QVERIFY(qAbs(guestInTime.secsTo(QDateTime::currentDateTime())) < 60);
+        QCOMPARE(Sql::readDateTime(occupied.plannedLeaveTime), guestInTime.addDays(1));
+    }
+}
+
+void TestBoard::toolTip_data()
+{
+    QTest::addColumn<bool>("occupied");
+    QTest::addColumn<QDateTime>("plannedLeaveTime");
+    QTest::addColumn<QStringList>("lines");
+    // Now is 2024-03-06 12:30.
+    const QStringList room { "Room 8101", "Type Suite", "State Normal" };
+    auto stay = [](const char *due) {
+        return QStringList { "Guest 王小明", "In 2024-03-05 14:00", QStringLiteral("Due ") + QLatin1String(due),
+            "Card 0A00012C" };
+    };
+    const QDate day(2024, 3, 6);
+    QTest::newRow("free room") << false << QDateTime() << room;
+    QTest::newRow("due later") << true << QDateTime(day, QTime(13, 0)) << room + stay("2024-03-06 13:00");
+    QTest::newRow("due this very moment") << true << QDateTime(day, QTime(12, 30)) << room + stay("2024-03-06 12:30");
+    QTest::newRow("overdue") << true << QDateTime(day, QTime(12, 29))
+                             << room + stay("2024-03-06 12:29") + QStringList { "OVERDUE" };
+}
+
+void TestBoard::toolTip()
+{
+    QFETCH(bool, occupied);
+    QFETCH(QDateTime, plannedLeaveTime);
+    QFETCH(QStringList, lines);
+    BoardItem item(QStringLiteral("8101"), occupied ? 2 : 0);
+    item.stateTitle = QStringLiteral("Normal");
+    if (occupied) {
+        item.occupied = true;
+        item.guestName = QString::fromUtf8("王小明");
+        item.guestInTime = QStringLiteral("2024-03-05 14:00:00");
+        item.plannedLeaveTime = plannedLeaveTime;
+        item.rom = QStringLiteral("0A00012C");
+    }
+    const BoardTipLabels labels { "Room ", "Type ", "State ", "Guest ", "In ", "Due ", "Card ", "OVERDUE" };
+    const QDateTime now(QDate(2024, 3, 6), QTime(12, 30));
+    QCOMPARE(boardToolTip(item, QStringLiteral("Suite"), now, labels).split(QLatin1Char('\n')), lines);
+}
+
+void TestBoard::countRooms_roomShownTwiceCountsOnce()
+{
+    auto item = [](const char *roomStr, bool occupied) {
+        BoardItem i(QString::fromLatin1(roomStr), 0);
+        i.occupied = occupied;
+        return i;
+    };
+    const BoardCounts counts = countRooms(
+        { item("101", false), item("102", true), item("102", true), item("103", true), item("104", false) });
+    QCOMPARE(counts.free, 2);
+    QCOMPARE(counts.occupied, 2);
+    QCOMPARE(countRooms({}).free, 0);
 }
 
 QTEST_MAIN(TestBoard)

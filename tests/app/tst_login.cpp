@@ -198,6 +198,7 @@ void TestLogin::firstRun_storesHashedAdministrator()
     form.Ok_BtClick();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(prompts.last().title, QString::fromUtf8("请再次输入口令"));
+    QVERIFY(prompts.last().hidden);
     QCOMPARE(SystemSettings.Staffer, QStringLiteral("Boss"));
     QCOMPARE(SystemSettings.StafferName, QString::fromUtf8("系统管理员"));
     const QString pass = storedPass(hotel.db(), QStringLiteral("Boss"));

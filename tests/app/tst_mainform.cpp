@@ -9,15 +9,20 @@
 #include "tests/kit/ScriptedPrompts.h"
 #include "ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 namespace {
@@ -93,6 +98,7 @@ private Q_SLOTS:
     void missingOperatorRow_endsTheProgram();
     void rightsUnreadable_gatedEntriesStayShut();
     void board_selectionSurvivesATick();
+    void board_toolTipAndRoomCounts();
     void board_ticksDuringErrorBox_oneBox();
     void board_tickReopensLostServerConnection();
 
@@ -376,6 +382,36 @@ void TestMainForm::board_selectionSurvivesATick()
     QCOMPARE(board->currentRow(), 2);
     form->Timer1Timer(); // flag clear: nothing to do
     QCOMPARE(form->selectedRoomsInBoardOrder(), (QStringList { "102", "103" }));
+}
+
+// Hovering a room tells of it and its stay; the last panel counts the rooms.
+void TestMainForm::board_toolTipAndRoomCounts()
+{
+    Sql::exec(m_hotel->db(), QStringLiteral("UPDATE RoomInfo SET RoomTypeStr = ? WHERE RoomStr = '102'"),
+        { QString::fromUtf8("标准间") });
+    auto form = makeForm(QStringLiteral("admin"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto panelShows = [&](const QString &text) {
+        for (const QLabel *label : form->StatusBar1->findChildren<QLabel *>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    QVERIFY(panelShows(QString::fromUtf8("空房 1  入住 2")));
+
+    QListWidget *board = form->Room_ListView;
+    QHelpEvent hover(QEvent::ToolTip, board->visualItemRect(board->item(1)).center(),
+        board->viewport()->mapToGlobal(board->visualItemRect(board->item(1)).center()));
+    QApplication::sendEvent(board->viewport(), &hover);
+    const QString tip = QToolTip::text();
+    for (const char *line : { "房号：102", "房型：标准间", "房态：正常", "客人：Guest", "已发卡：00000000" })
+        QVERIFY2(tip.contains(QString::fromUtf8(line)), qPrintable(tip));
+
+    m_hotel->addStay(QStringLiteral("101"));
+    RoomsChanged = true;
+    form->Timer1Timer();
+    QVERIFY(panelShows(QString::fromUtf8("空房 0  入住 3")));
 }
 
 // A broken connection: ticks during the error box neither stack boxes nor

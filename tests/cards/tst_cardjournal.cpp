@@ -6,6 +6,7 @@
 #include "store/Operators.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
+#include "store/WriteTransaction.h"
 #include "tests/kit/HotelFixture.h"
 #include "tests/kit/ScriptedPrompts.h"
 
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void windowOpensOnTodayOfAllTypes();
     void choosingATypeSearchesAtOnce();
     void positionFollowsTheCurrentRow();
+    void endKeyReachesTheLastRow();
     void translatedMessagesNameAllTypes();
     void pruneAsksThenDeletes();
     void pruneRight_data();
@@ -221,6 +223,24 @@ void TestCardJournal::positionFollowsTheCurrentRow()
     QTest::mouseClick(form.Check_Bt, Qt::LeftButton);
     QCOMPARE(form.DBGrid1->currentIndex().row(), 0);
     QCOMPARE(form.StatusPanels[0]->text(), QStringLiteral("1/3"));
+}
+
+// The grid reads its rows in portions; Ctrl+End still lands on the last one.
+void TestCardJournal::endKeyReachesTheLastRow()
+{
+    ScriptedPrompts prompts;
+    HotelFixture fixture;
+    Clock::set(at(2024, 3, 5, 15));
+    {
+        WriteTransaction tx(fixture.db());
+        for (int second = 0; second < 300; ++second)
+            addJournalRow(fixture.db(), 5, at(2024, 3, 5, 9, second / 60, second % 60));
+        tx.commit();
+    }
+    TMC_R_From form;
+    QTest::keyClick(form.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(form.DBGrid1->currentIndex().row(), 299);
+    QCOMPARE(form.StatusPanels[0]->text(), QStringLiteral("300/300"));
 }
 
 void TestCardJournal::translatedMessagesNameAllTypes()

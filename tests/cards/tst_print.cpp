@@ -17,17 +17,20 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMap>
+#include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
-PrintRows doorRows(int count, const QString &roomStr = QStringLiteral("8101"))
+PrintRows printRows(const QList<DoorRecordRow> &rows)
 {
     const QStringList names = DoorRecords::columnNames();
     const QStringList titles = DoorRecords::columnTitles();
@@ -35,19 +38,31 @@ PrintRows doorRows(int count, const QString &roomStr = QStringLiteral("8101"))
     for (qsizetype c = 0; c < names.size(); ++c)
         columns.append({ names[c], titles[c] });
     QList<QStringList> cells;
-    for (int i = 0; i < count; ++i) {
-        DoorRecordRow row;
-        row.recId = i + 1;
-        row.roomStr = roomStr;
-        row.rom = QStringLiteral("0A%1").arg(i, 6, 16, QLatin1Char('0')).toUpper();
-        row.openTime = QDateTime(QDate(2024, 3, 5), QTime(8, 0)).addSecs(60 * i);
-        row.cardType = 10;
-        row.cardTypeStr = QString::fromUtf8("总控卡");
-        row.cardHolderStr = QString::fromUtf8("王小明");
-        row.makeName = QString::fromUtf8("管理员");
+    for (const DoorRecordRow &row : rows)
         cells.append(DoorRecords::cells(row));
-    }
-    return PrintRows(columns, cells, count > 0 ? 0 : -1);
+    return PrintRows(columns, cells, rows.isEmpty() ? -1 : 0);
+}
+
+DoorRecordRow doorRow(int i, const QString &roomStr = QStringLiteral("8101"))
+{
+    DoorRecordRow row;
+    row.recId = i + 1;
+    row.roomStr = roomStr;
+    row.rom = QStringLiteral("0A%1").arg(i, 6, 16, QLatin1Char('0')).toUpper();
+    row.openTime = QDateTime(QDate(2024, 3, 5), QTime(8, 0)).addSecs(60 * i);
+    row.cardType = 10;
+    row.cardTypeStr = QString::fromUtf8("总控卡");
+    row.cardHolderStr = QString::fromUtf8("王小明");
+    row.makeName = QString::fromUtf8("管理员");
+    return row;
+}
+
+PrintRows doorRows(int count, const QString &roomStr = QStringLiteral("8101"))
+{
+    QList<DoorRecordRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(doorRow(i, roomStr));
+    return printRows(rows);
 }
 
 int pdfPages(const QByteArray &pdf)
@@ -165,6 +180,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
         QCOMPARE(
             PrintLibrary::exportPdf(data.recordset(), 0, m_fx->env().programFile(QStringLiteral("no/such.pdf"))), -1);
+    }
+
+    // The PDF's text gives back what it shows: card numbers, times, and names
+    // whose characters the CJK face shares with radicals (门, 人, 页).
+    void pdfTextIsWhatIsPrinted()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        m_fx->env().copyFromBin(QStringLiteral("Dll"));
+        QList<DoorRecordRow> rows;
+        for (const auto &[rom, holder, maker] : { std::tuple { "0A000000", "门人页", "Li Wei" },
+                 std::tuple { "0B00ABCD", "王小明", "admin2" }, std::tuple { "01234567", "Ada Lovelace", "门卫" } }) {
+            DoorRecordRow row = doorRow(int(rows.size()), QString::fromUtf8("门8101"));
+            row.rom = QString::fromLatin1(rom);
+            row.cardHolderStr = QString::fromUtf8(holder);
+            row.makeName = QString::fromUtf8(maker);
+            rows.append(row);
+        }
+        const PrintRows data = printRows(rows);
+        const QString path = m_fx->env().programFile(QStringLiteral("report.pdf"));
+        QCOMPARE(PrintLibrary::exportPdf(data.recordset(), 0, path), 1);
+
+        QProcess process;
+        process.start(pdftotext, { QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-") });
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        QStringList expected { QString::fromUtf8("开门记录"), QString::fromUtf8("房间号：门8101") };
+        for (const DoorRecordRow &row : rows) {
+            const QString openTime = DoorRecords::cells(row).at(2); // as the browser shows it
+            expected << row.rom << openTime << row.cardTypeStr << row.cardHolderStr << row.makeName;
+        }
+        for (const QString &shown : expected)
+            QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" not in:\n") + text));
+        // Blanks between Chinese and digits are the reader's guess; the characters are not.
+        QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QString::fromUtf8("第1页/共1页")), qPrintable(text));
     }
 
     // Every character the report prints has a glyph in the named face.

@@ -75,6 +75,14 @@ std::optional<QString> ScriptedPrompts::inputText(
     return std::nullopt;
 }
 
+std::optional<QString> ScriptedPrompts::inputPassword(QWidget *, const QString &title, const QString &label)
+{
+    Asked hiddenInput { Input, QMessageBox::NoIcon, title, label, {}, {}, {} };
+    hiddenInput.hidden = true;
+    const auto answer = take(hiddenInput);
+    return answer ? answer->text : std::nullopt;
+}
+
 QString ScriptedPrompts::openFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter)
 {
     const auto answer = take(Asked { OpenFile, QMessageBox::NoIcon, {}, caption, {}, dir, filter });

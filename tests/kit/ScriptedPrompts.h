@@ -20,6 +20,7 @@ public:
         QMessageBox::StandardButtons buttons;
         QString defaultText; // input default, file dialog folder
         QString filter;
+        bool hidden = false; // an input box that does not show what is typed
     };
 
     ScriptedPrompts(); // installs itself
@@ -44,6 +45,7 @@ public:
         const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) override;
     std::optional<QString> inputText(
         QWidget *parent, const QString &title, const QString &label, const QString &defaultText) override;
+    std::optional<QString> inputPassword(QWidget *parent, const QString &title, const QString &label) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter) override;
 

@@ -358,10 +358,9 @@ void TestLanguage::applyPropertyLines_data()
         << "Grid1"
         << "Columns:GridColumns\r\n   0:One\r\n   1:Two\r\n   2:Three\r\nHint:tip"
         << "One|Two|Three/tip";
-    QTest::newRow("columns take the lines whatever they hold")
-        << "Grid1"
-        << "Columns:GridColumns\r\n   0:One\r\nHint:tip\r\n   2:Three"
-        << "One|tip|Three/";
+    QTest::newRow("a property ends the columns' lines") << "Grid1"
+                                                        << "Columns:GridColumns\r\n   0:One\r\nHint:tip\r\n   2:Three"
+                                                        << "One|B|C/tip";
     QTest::newRow("columns cut short by the end of the text") << "Grid1"
                                                               << "Columns:GridColumns\r\n   0:One"
                                                               << "One|B|C/";
@@ -371,6 +370,9 @@ void TestLanguage::applyPropertyLines_data()
     QTest::newRow("combo items, one line missing") << "Combo1"
                                                    << "Items:Strings\r\n          0:one"
                                                    << "x|y/";
+    QTest::newRow("combo items, one missing before the next property") << "Combo1"
+                                                                       << "Items:Strings\r\n          0:one\r\nHint:h"
+                                                                       << "x|y/h";
     QTest::newRow("LF and CR line ends") << "Combo1"
                                          << "Items:Strings\n          0:one\r          1:two"
                                          << "one|two/";

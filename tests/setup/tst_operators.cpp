@@ -427,6 +427,7 @@ private Q_SLOTS:
             QCOMPARE(input.kind, ScriptedPrompts::Input);
             QCOMPARE(input.title, u8("请再次输入口令"));
             QVERIFY(input.defaultText.isEmpty());
+            QVERIFY(input.hidden);
         }
         QCOMPARE(form->Pass1_Edit->text(), QStringLiteral("s3cret"));
         QVERIFY(findOperator(m_hotel->db(), QStringLiteral("newbie"))->pass.isNull());

@@ -495,6 +495,30 @@ private Q_SLOTS:
             !(form->RoomInfo_ado->flags(form->RoomInfo_ado->index(0, form->column("RoomStr"))) & Qt::ItemIsEditable));
     }
 
+    // The button is offered while the clerk is still typing in the cell, and
+    // its click stores what was typed.
+    void typingInACellOffersTheButton()
+    {
+        openHotel(false);
+        m_hotel->addRoom(QStringLiteral("101"), 1, 1, 1);
+        auto form = makeForm();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const QModelIndex cell = form->RoomInfo_ado->index(0, form->column("RoomStr"));
+        form->RoomInfo_Dbg->setCurrentIndex(cell);
+        form->RoomInfo_Dbg->edit(cell);
+        auto *editor = qobject_cast<QLineEdit *>(form->RoomInfo_Dbg->indexWidget(cell));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("A101"));
+        QVERIFY(form->Ok_Bt->isEnabled());
+        QVERIFY(!form->Delete_Bt->isEnabled());
+        QTest::mouseClick(form->Ok_Bt, Qt::LeftButton);
+        QVERIFY(m_prompts->asked.isEmpty());
+        QCOMPARE(column(m_hotel->db(), QStringLiteral("SELECT RoomStr FROM RoomInfo")), QStringList { u8("A101") });
+        QVERIFY(RoomsChanged);
+        QVERIFY(!form->Ok_Bt->isEnabled());
+    }
+
     void deleteRemovesTheCurrentRoomAndTellsTheBoard()
     {
         openHotel(false);
