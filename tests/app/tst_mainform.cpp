@@ -381,6 +381,19 @@ void TestMainForm::simulatorPanel_onlyWithTheSimulator()
     QCOMPARE(made, 1);
     auto *panel = form->findChild<QDialog *>();
     QVERIFY(panel && panel->isVisible() && !panel->isModal());
+
+    // A card window opened beside it blocks the main window only.
+    Qt::WindowModality modality = Qt::NonModal;
+    windowRegistry().add(QStringLiteral("CheckIn_Menu"), [&modality](QWidget *parent, const OpenOptions &) {
+        auto *dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, [dialog, &modality] {
+            modality = dialog->windowModality();
+            dialog->reject();
+        });
+        return dialog;
+    });
+    QVERIFY(windowRegistry().open(QStringLiteral("CheckIn_Menu"), form.get()) == QDialog::Rejected);
+    QCOMPARE(modality, Qt::WindowModal);
 }
 
 void TestMainForm::missingOperatorRow_endsTheProgram()
