@@ -6,6 +6,7 @@
 #include "lang/TFileVersion.h"
 #include "lang/TLanguage.h"
 #include "lang/Translation.h"
+#include "lock/SimulatorControls.h"
 #include "store/AppState.h"
 #include "store/Clock.h"
 #include "store/Connection.h"
@@ -32,6 +33,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -288,10 +290,14 @@ void TMainForm::FormCreate(const EncoderPort &encoder)
     setStatusText(4, version.productName() + QLatin1Char(' ') + version.fileVersion());
     setStatusText(5, version.value(QStringLiteral("CompanyName")));
     setStatusText(6, SystemSettings.StafferName);
+    addSimulatorEntries();
 
     translateWindow(this);
     installCapturePrompt(this);
     fitToolButtons();
+    // Panel 3 widens to the simulator button's caption in the clerk's language.
+    if (auto *button = StatusBar1->findChild<QPushButton *>(QStringLiteral("Simulator_Bt")))
+        m_panels.at(0)->setFixedWidth(std::max(m_panels.at(0)->width(), button->sizeHint().width()));
 
     runGuarded([this] { InitializeForm(); });
     LoadICon();
@@ -317,6 +323,41 @@ void TMainForm::fitToolButtons()
         width = std::max({ width, button->width(), button->sizeHint().width() });
     for (QToolButton *button : std::as_const(m_toolButtons))
         button->setFixedWidth(width);
+}
+
+void TMainForm::addSimulatorEntries()
+{
+    const QString key = QStringLiteral("Simulator_Menu");
+    auto *help = menuBar()->findChild<QMenu *>(QStringLiteral("N14"));
+    if (!help || !windowRegistry().has(key) || !SimulatorControls::available())
+        return;
+    QAction *action = help->addAction(QString::fromUtf8("模拟发卡机与门锁"));
+    action->setObjectName(key);
+    m_actions.insert(key, action);
+    connect(action, &QAction::triggered, this, guarded([this] { Simulator_MenuClick(); }));
+
+    auto *button = new QPushButton(QString::fromUtf8("模拟"), m_panels.at(0));
+    button->setObjectName(QStringLiteral("Simulator_Bt"));
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    auto *layout = new QHBoxLayout(m_panels.at(0));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(button);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+}
+
+void TMainForm::Simulator_MenuClick()
+{
+    if (!m_simulator) {
+        const WindowFactory factory = windowRegistry().factory(QStringLiteral("Simulator_Menu"));
+        if (!factory)
+            return;
+        m_simulator = factory(this, {});
+        m_simulator->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_simulator->show();
+    m_simulator->raise();
+    m_simulator->activateWindow();
 }
 
 QString TMainForm::MessageText(int number) const

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 
@@ -70,6 +71,8 @@ public Q_SLOTS:
     void N40Click();
     void OprManual_MenuClick();
     void FAQ_MenuClick();
+    // The encoder simulator's panel, beside the main window (one at a time).
+    void Simulator_MenuClick();
     void A_SysExitExecute();
 
     // The tooltip of a room on the board.
@@ -89,6 +92,9 @@ private:
     void buildToolBar();
     // After the translation: every tool button shows its whole caption.
     void fitToolButtons();
+    // The help entry and the panel-3 button of the simulator's panel, when the
+    // loaded encoder library is the simulator.
+    void addSimulatorEntries();
     void InitializeForm();
     void LoadICon();
     void openEntry(const QString &name);
@@ -104,4 +110,5 @@ private:
     bool m_timerFailureShown = false; // the timer's rebuild failed and said so
     OtherDesks *m_otherDesks = nullptr;
     bool m_otherDesksPending = false; // another desk's change is not on the board yet
+    QPointer<QDialog> m_simulator;
 };

@@ -4,4 +4,5 @@ void registerCardsWindows(WindowRegistry &registry)
 {
     registerSpecialCardWindows(registry);
     registerDoorRecordWindows(registry);
+    registerTrainingWindows(registry);
 }

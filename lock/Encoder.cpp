@@ -60,12 +60,16 @@ public:
     bool table(Table &out)
     {
         QMutexLocker lock(&m_mutex);
-        const QString path = libraryPath();
-        // A library missing at first use is looked for again once the file is there.
-        if (path != m_path || (!m_library && QFileInfo::exists(path)))
-            load(path);
+        loadCurrent();
         out = m_table;
         return m_library != nullptr;
+    }
+
+    void *extra(const char *name)
+    {
+        QMutexLocker lock(&m_mutex);
+        loadCurrent();
+        return m_library ? reinterpret_cast<void *>(m_library->resolve(name)) : nullptr;
     }
 
     bool loaded()
@@ -75,6 +79,15 @@ public:
     }
 
 private:
+    // The library of the current program folder; one missing at first use is
+    // looked for again once the file is there.
+    void loadCurrent()
+    {
+        const QString path = libraryPath();
+        if (path != m_path || (!m_library && QFileInfo::exists(path)))
+            load(path);
+    }
+
     void load(const QString &path)
     {
         if (m_library)
@@ -148,6 +161,11 @@ QString libraryPath()
 bool isLoaded()
 {
     return loader().loaded();
+}
+
+void *resolveExtra(const char *name)
+{
+    return loader().extra(name);
 }
 
 int16_t MakeCardOpenPort(int32_t port)

@@ -67,5 +67,9 @@ int16_t cardTypeWrittenBy(MakeFunction function);
 QString libraryPath();
 // True when the library of the current program folder is loaded.
 bool isLoaded();
+// A function the loaded library exports besides the encoder calls (the
+// simulator's controls); null when the library has none of that name, as a
+// vendor's library has none, or when no library could be loaded.
+void *resolveExtra(const char *name);
 
 } // namespace Encoder

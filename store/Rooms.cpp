@@ -110,6 +110,18 @@ QStringList floors(const QSqlDatabase &db)
     return StoredText::texts(query);
 }
 
+QList<Door> doors(const QSqlDatabase &db)
+{
+    QSqlQuery query = Sql::exec(db,
+        QStringLiteral(
+            "SELECT RoomStr, Buiding, Floor, RoomNumber, District FROM RoomInfo ORDER BY Buiding, Floor, RoomNumber"));
+    QList<Door> doors;
+    while (query.next())
+        doors.append({ StoredText::value(query, 0).toString(),
+            { query.value(1).toInt(), query.value(2).toInt(), query.value(3).toInt() }, query.value(4).toInt() });
+    return doors;
+}
+
 QList<int> takenNumbers(const QSqlDatabase &db, int building, int floor)
 {
     QSqlQuery query = Sql::exec(

@@ -62,6 +62,14 @@ std::optional<QString> firstRoomStr(const QSqlDatabase &db);
 QStringList buildings(const QSqlDatabase &db);
 QStringList floors(const QSqlDatabase &db);
 
+// A room's door, as its lock knows it, in building, floor and number order.
+struct Door {
+    QString roomStr;
+    Place place;
+    int district = 0;
+};
+QList<Door> doors(const QSqlDatabase &db);
+
 // The room numbers already taken on that floor.
 QList<int> takenNumbers(const QSqlDatabase &db, int building, int floor);
 

@@ -36,6 +36,10 @@ int WindowRegistry::open(const QString &key, QWidget *parent, const OpenOptions 
     std::unique_ptr<QDialog> window(make(parent, options));
     if (!window)
         return -1;
+    // Modal to the window that opened it, not to the whole program: the
+    // encoder simulator's panel beside it stays in reach.
+    if (parent)
+        window->setWindowModality(Qt::WindowModal);
     return window->exec();
 }
 

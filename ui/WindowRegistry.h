@@ -39,8 +39,8 @@ public:
     QStringList keys() const { return m_entries.keys(); }
     void clear();
 
-    // Opens the window: create, exec(), delete. Returns exec()'s result, or
-    // -1 when no window is registered under key.
+    // Opens the window: create, exec() (modal to parent, when given), delete.
+    // Returns exec()'s result, or -1 when no window is registered under key.
     int open(const QString &key, QWidget *parent, const OpenOptions &options = {}) const;
 
     // Front-desk services other libraries use without including them.

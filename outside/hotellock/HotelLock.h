@@ -127,6 +127,68 @@ HOTELLOCK_API int HLSim_GetCollectorRecords(HLSim_DoorRecord *out, int max);
 HOTELLOCK_API int HLSim_CallLog(char *buf, int size);
 HOTELLOCK_API int HLSim_ClearCallLog(void);
 
+/* ---- Virtual locks -----------------------------------------------------
+ * A lock is known by its building, floor and room number and comes into being
+ * the first time a card is presented to it. Its clock is the computer's clock
+ * plus an offset; it keeps up to 2,000 door records and 2,000 refusals, the
+ * oldest dropped first. The rules are told in README.md beside this header. */
+
+/* What a lock answers to a card. */
+enum {
+    HLSim_Opened = 1,
+    /* The card did its work and the door stays shut. */
+    HLSim_ClockSet = 10, /* time-setting card */
+    HLSim_RecordsTaken = 11, /* collection start card */
+    HLSim_GuestCardsVoided = 12, /* clear card */
+    HLSim_CardsStopped = 13, /* stop card */
+    /* Refusals, kept in the lock's list of refusals. */
+    HLSim_WrongRoom = 20,
+    HLSim_Expired = 21,
+    HLSim_NotYetValid = 22,
+    HLSim_VoidAfterLossReport = 23,
+    HLSim_VoidAfterClearCard = 24,
+    HLSim_VoidAfterStopCard = 25,
+    HLSim_BlankCard = 26,
+    /* Nothing was presented. */
+    HLSim_NoCard = 30
+};
+
+typedef struct {
+    int32_t known; /* 0: no card has been presented to this lock yet */
+    int32_t district;
+    int32_t clockOffset; /* seconds ahead of the computer's clock */
+    int16_t clock[6]; /* the lock's time now */
+    /* Cards starting before these times are void; all zero: none. */
+    int16_t lossVoidBefore[6]; /* guest cards, after a loss report */
+    int16_t clearVoidBefore[6]; /* guest cards, after a clear card */
+    int16_t stopVoidBefore[6]; /* every card but emergency cards, after a stop card */
+    int32_t records;
+    int32_t uncollected;
+    int32_t refusals;
+} HLSim_LockState;
+
+typedef struct {
+    int16_t cardType, cardNo[4], time[6];
+    int32_t answer; /* HLSim_WrongRoom ... HLSim_BlankCard */
+} HLSim_Refusal;
+
+/* Presents the card lying on the encoder to a lock; the card stays on the
+ * encoder. district >= 0 tells the lock its district, -1 keeps the one it has.
+ * Returns an HLSim_ answer, or 0 when the state file cannot be used. */
+HOTELLOCK_API int HLSim_PresentCard(int building, int floor, int room, int district);
+/* English words for an answer: "granted", "wrong room", ... */
+HOTELLOCK_API const char *HLSim_AnswerText(int answer);
+HOTELLOCK_API int HLSim_GetLockState(int building, int floor, int room, HLSim_LockState *state);
+/* Copy up to max of the lock's records or refusals, oldest first; return how many there are. */
+HOTELLOCK_API int HLSim_GetLockRecords(int building, int floor, int room, HLSim_DoorRecord *out, int max);
+HOTELLOCK_API int HLSim_GetLockRefusals(int building, int floor, int room, HLSim_Refusal *out, int max);
+/* Sets the lock's clock to time6 (year, month, day, hour, minute, second). */
+HOTELLOCK_API int HLSim_SetLockClock(int building, int floor, int room, const int16_t time6[6]);
+/* The infrared collector, carried to a lock, takes its records not yet
+ * collected and goes back into its cradle at the encoder (attached). Returns
+ * how many it took. */
+HOTELLOCK_API int HLSim_CollectAtLock(int building, int floor, int room);
+
 #ifdef __cplusplus
 }
 #endif

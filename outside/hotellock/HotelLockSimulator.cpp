@@ -1,8 +1,8 @@
 // Card encoder simulator. The encoder (connection, device type, system password,
-// the card lying on it and an attached data collector) lives in a state file
-// shared by every process, so a card written by one run of the program can be
-// read by the next, or by lockctl. Every call locks "<state>.lock", reads the
-// state under the lock and, when it changed it, replaces the file by rename.
+// the card lying on it and an attached data collector) and the virtual locks
+// live in a state file shared by every process, so a card written by one run
+// of the program can be read by the next, or by lockctl, or presented to a door. Every call locks "<state>.lock", reads
+// the state under the lock and, when it changed it, replaces the file by rename.
 #include "HotelLock.h"
 
 #include <algorithm>
@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -33,6 +36,38 @@ constexpr int16_t DataCardType = 14;
 constexpr int16_t CollectorDevice = 11;
 constexpr int DataCollectorDeviceType = 3;
 constexpr int RecordWords = 14;
+constexpr size_t LockCapacity = 2000;
+
+enum : int16_t {
+    ClearCardType = 1,
+    TimeCardType = 2,
+    EmergencyCardType = 3,
+    GuestCardType = 4,
+    FloorCardType = 5,
+    DistrictCardType = 6,
+    BuildingCardType = 8,
+    MasterCardType = 10,
+    StopCardType = 12,
+};
+
+using CardTime = std::array<int16_t, 6>;
+// Building, floor, room number.
+using LockKey = std::array<int16_t, 3>;
+
+struct LockRecord {
+    HLSim_DoorRecord record;
+    bool collected = false;
+};
+
+struct Lock {
+    int district = 0;
+    int64_t offset = 0; // seconds ahead of the computer's clock
+    CardTime lossVoidBefore {};
+    CardTime clearVoidBefore {};
+    CardTime stopVoidBefore {};
+    std::deque<LockRecord> records;
+    std::deque<HLSim_Refusal> refusals;
+};
 
 struct State {
     bool connected = true;
@@ -46,6 +81,7 @@ struct State {
     bool failPending = false;
     std::string failFunction; // empty: any function
     int failCode = 0;
+    std::map<LockKey, Lock> locks;
 };
 
 // Everything below is guarded by this mutex: the state file is shared between
@@ -141,6 +177,34 @@ std::string serialize(const State &s)
     writeRecords("record", s.records);
     out << "collector " << (s.collectorAttached ? 1 : 0) << "\n";
     writeRecords("collected", s.collector);
+    for (const auto &[key, lock] : s.locks) {
+        const auto keyText
+            = [&out, &key = key](const char *name) { out << name << ' ' << key[0] << ' ' << key[1] << ' ' << key[2]; };
+        keyText("lock");
+        out << ' ' << lock.district << ' ' << lock.offset;
+        for (const CardTime *t : { &lock.lossVoidBefore, &lock.clearVoidBefore, &lock.stopVoidBefore })
+            for (int16_t w : *t)
+                out << ' ' << w;
+        out << "\n";
+        for (const LockRecord &r : lock.records) {
+            int16_t w[RecordWords];
+            recordToWords(r.record, w);
+            keyText("lockrecord");
+            out << ' ' << (r.collected ? 1 : 0);
+            for (int16_t v : w)
+                out << ' ' << v;
+            out << "\n";
+        }
+        for (const HLSim_Refusal &r : lock.refusals) {
+            keyText("refusal");
+            out << ' ' << r.answer << ' ' << r.cardType;
+            for (int16_t v : r.cardNo)
+                out << ' ' << v;
+            for (int16_t v : r.time)
+                out << ' ' << v;
+            out << "\n";
+        }
+    }
     if (s.failPending)
         out << "fail " << s.failCode << ' ' << (s.failFunction.empty() ? "*" : s.failFunction) << "\n";
     return out.str();
@@ -200,6 +264,34 @@ State parse(const std::string &text)
             int v = 0;
             in >> v;
             s.collectorAttached = v != 0;
+        } else if (key == "lock" || key == "lockrecord" || key == "refusal") {
+            int16_t k[3] {};
+            if (!readWords(in, k))
+                return State {};
+            Lock &lock = s.locks[{ k[0], k[1], k[2] }];
+            if (key == "lock") {
+                int16_t times[18] {};
+                if (!(in >> lock.district >> lock.offset) || !readWords(in, times))
+                    return State {};
+                std::copy_n(times, 6, lock.lossVoidBefore.begin());
+                std::copy_n(times + 6, 6, lock.clearVoidBefore.begin());
+                std::copy_n(times + 12, 6, lock.stopVoidBefore.begin());
+            } else if (key == "lockrecord") {
+                int collected = 0;
+                int16_t w[RecordWords] {};
+                if (!(in >> collected) || !readWords(in, w))
+                    return State {};
+                lock.records.push_back({ recordFromWords(w), collected != 0 });
+            } else {
+                HLSim_Refusal r {};
+                int16_t w[11] {};
+                if (!(in >> r.answer) || !readWords(in, w))
+                    return State {};
+                r.cardType = w[0];
+                std::copy_n(w + 1, 4, r.cardNo);
+                std::copy_n(w + 5, 6, r.time);
+                lock.refusals.push_back(r);
+            }
         } else if (key == "fail") {
             std::string name;
             in >> s.failCode >> name;
@@ -475,6 +567,175 @@ std::vector<HLSim_DoorRecord> recordsFrom(const HLSim_DoorRecord *records, int n
     if (!records || n <= 0)
         return {};
     return std::vector<HLSim_DoorRecord>(records, records + n);
+}
+
+// ---- Virtual locks ----------------------------------------------------
+
+// Card times are compared to the minute, as the locks keep them.
+int64_t minuteOf(const int16_t *t)
+{
+    return ((((int64_t(t[0]) * 13 + t[1]) * 32 + t[2]) * 24 + t[3]) * 60) + t[4];
+}
+
+CardTime cardTimeAt(std::time_t when)
+{
+    std::tm tm {};
+    localtime_r(&when, &tm);
+    return { static_cast<int16_t>(tm.tm_year + 1900), static_cast<int16_t>(tm.tm_mon + 1),
+        static_cast<int16_t>(tm.tm_mday), static_cast<int16_t>(tm.tm_hour), static_cast<int16_t>(tm.tm_min),
+        static_cast<int16_t>(tm.tm_sec) };
+}
+
+// Seconds from the computer's clock to a local card time.
+int64_t offsetTo(const int16_t *t)
+{
+    std::tm tm {};
+    tm.tm_year = t[0] - 1900;
+    tm.tm_mon = t[1] - 1;
+    tm.tm_mday = t[2];
+    tm.tm_hour = t[3];
+    tm.tm_min = t[4];
+    tm.tm_sec = t[5];
+    tm.tm_isdst = -1;
+    return int64_t(std::mktime(&tm)) - int64_t(std::time(nullptr));
+}
+
+CardTime lockClock(const Lock &lock)
+{
+    return cardTimeAt(static_cast<std::time_t>(int64_t(std::time(nullptr)) + lock.offset));
+}
+
+template <typename T> void keepLast(std::deque<T> &list)
+{
+    while (list.size() > LockCapacity)
+        list.pop_front();
+}
+
+// Moves a void-before time forward to a card's start; it never goes back.
+void voidBefore(CardTime &time, const int16_t *start)
+{
+    if (minuteOf(start) > minuteOf(time.data()))
+        std::copy_n(start, 6, time.begin());
+}
+
+bool covers(const int16_t *card, const LockKey &key, const Lock &lock)
+{
+    const int16_t building = card[HL_BUILDING_OFFSET];
+    const int16_t floor = card[HL_FLOOR_OFFSET];
+    switch (card[HL_CARDTYPE_OFFSET]) {
+    case GuestCardType:
+        return building == key[0] && floor == key[1] && card[HL_ROOM_OFFSET] == key[2];
+    case FloorCardType:
+        return building == key[0] && floor == key[1];
+    case BuildingCardType:
+        return building == key[0];
+    case DistrictCardType:
+        return card[HL_DISTRICT_OFFSET] == lock.district;
+    case MasterCardType:
+    case EmergencyCardType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a card that opens doors opens this one now.
+int judge(const int16_t *card, const LockKey &key, const Lock &lock, const CardTime &now)
+{
+    const int16_t type = card[HL_CARDTYPE_OFFSET];
+    if (!covers(card, key, lock))
+        return HLSim_WrongRoom;
+    if (type == EmergencyCardType)
+        return HLSim_Opened;
+    const int64_t start = minuteOf(card + HL_STARTTIME_OFFSET);
+    if (minuteOf(now.data()) < start)
+        return HLSim_NotYetValid;
+    if (minuteOf(now.data()) > minuteOf(card + HL_ENDTIME_OFFSET))
+        return HLSim_Expired;
+    if (type == GuestCardType && start < minuteOf(lock.lossVoidBefore.data()))
+        return HLSim_VoidAfterLossReport;
+    if (type == GuestCardType && start < minuteOf(lock.clearVoidBefore.data()))
+        return HLSim_VoidAfterClearCard;
+    if (start < minuteOf(lock.stopVoidBefore.data()))
+        return HLSim_VoidAfterStopCard;
+    return HLSim_Opened;
+}
+
+// The lock's records not yet collected, now marked collected.
+std::vector<HLSim_DoorRecord> takeUncollected(Lock &lock)
+{
+    std::vector<HLSim_DoorRecord> taken;
+    for (LockRecord &r : lock.records)
+        if (!r.collected) {
+            taken.push_back(r.record);
+            r.collected = true;
+        }
+    return taken;
+}
+
+// A card that does its work at the lock and opens nothing; 0 for a card that opens doors.
+int applyFunctionCard(State &s, Lock &lock)
+{
+    const int16_t *card = s.words.data();
+    switch (card[HL_CARDTYPE_OFFSET]) {
+    case TimeCardType:
+        lock.offset = offsetTo(card + HL_ENDTIME_OFFSET);
+        return HLSim_ClockSet;
+    case DataCardType: {
+        const std::vector<HLSim_DoorRecord> taken = takeUncollected(lock);
+        s.records.insert(s.records.end(), taken.begin(), taken.end());
+        return HLSim_RecordsTaken;
+    }
+    case ClearCardType:
+        voidBefore(lock.clearVoidBefore, card + HL_STARTTIME_OFFSET);
+        return HLSim_GuestCardsVoided;
+    case StopCardType:
+        voidBefore(lock.stopVoidBefore, card + HL_STARTTIME_OFFSET);
+        return HLSim_CardsStopped;
+    default:
+        return 0;
+    }
+}
+
+int presentCard(State &s, const LockKey &key, int district)
+{
+    if (s.card == CardKind::None)
+        return HLSim_NoCard;
+    Lock &lock = s.locks[key];
+    if (district >= 0)
+        lock.district = district;
+    const CardTime now = lockClock(lock);
+    const int16_t *card = s.words.data();
+    int answer = HLSim_BlankCard;
+    if (s.card == CardKind::Written) {
+        if (const int done = applyFunctionCard(s, lock))
+            return done;
+        answer = judge(card, key, lock, now);
+    }
+    if (answer != HLSim_Opened) {
+        HLSim_Refusal refusal {};
+        refusal.cardType = s.card == CardKind::Blank ? int16_t(HL_BLANK_CARD_TYPE) : card[HL_CARDTYPE_OFFSET];
+        std::copy_n(card + HL_CARDNO_OFFSET, 4, refusal.cardNo);
+        std::copy(now.begin(), now.end(), refusal.time);
+        refusal.answer = answer;
+        lock.refusals.push_back(refusal);
+        keepLast(lock.refusals);
+        return answer;
+    }
+    // A guest card made with the loss report shuts out the room's earlier guest cards.
+    if (card[HL_CARDTYPE_OFFSET] == GuestCardType && card[HL_OVERRIDE_OFFSET] == 0)
+        voidBefore(lock.lossVoidBefore, card + HL_STARTTIME_OFFSET);
+    HLSim_DoorRecord record { key[0], key[1], key[2], card[HL_CARDTYPE_OFFSET], {}, {} };
+    std::copy(now.begin(), now.end(), record.time);
+    std::copy_n(card + HL_CARDNO_OFFSET, 4, record.cardNo);
+    lock.records.push_back({ record, false });
+    keepLast(lock.records);
+    return HLSim_Opened;
+}
+
+LockKey lockKey(int building, int floor, int room)
+{
+    return { static_cast<int16_t>(building), static_cast<int16_t>(floor), static_cast<int16_t>(room) };
 }
 
 } // namespace
@@ -851,4 +1112,123 @@ HOTELLOCK_EXPORT int HLSim_ClearCallLog(void)
     } catch (...) {
         return 0;
     }
+}
+
+HOTELLOCK_EXPORT int HLSim_PresentCard(int building, int floor, int room, int district)
+{
+    return controlCall([&](Session &session) {
+        const int answer = presentCard(session.state, lockKey(building, floor, room), district);
+        session.changed = answer != HLSim_NoCard;
+        return answer;
+    });
+}
+
+HOTELLOCK_EXPORT const char *HLSim_AnswerText(int answer)
+{
+    switch (answer) {
+    case HLSim_Opened:
+        return "granted";
+    case HLSim_ClockSet:
+        return "clock set";
+    case HLSim_RecordsTaken:
+        return "records taken";
+    case HLSim_GuestCardsVoided:
+        return "earlier guest cards void";
+    case HLSim_CardsStopped:
+        return "earlier cards void";
+    case HLSim_WrongRoom:
+        return "wrong room";
+    case HLSim_Expired:
+        return "expired";
+    case HLSim_NotYetValid:
+        return "not yet valid";
+    case HLSim_VoidAfterLossReport:
+        return "void after a loss report";
+    case HLSim_VoidAfterClearCard:
+        return "void after a clear card";
+    case HLSim_VoidAfterStopCard:
+        return "void after a stop card";
+    case HLSim_BlankCard:
+        return "blank";
+    case HLSim_NoCard:
+        return "no card on the encoder";
+    default:
+        return "state file unusable";
+    }
+}
+
+HOTELLOCK_EXPORT int HLSim_GetLockState(int building, int floor, int room, HLSim_LockState *state)
+{
+    if (!state)
+        return 0;
+    return controlCall([&](Session &session) {
+        *state = HLSim_LockState {};
+        const auto found = session.state.locks.find(lockKey(building, floor, room));
+        const Lock fresh;
+        const Lock &lock = found != session.state.locks.end() ? found->second : fresh;
+        state->known = found != session.state.locks.end() ? 1 : 0;
+        state->district = lock.district;
+        state->clockOffset = static_cast<int32_t>(lock.offset);
+        const CardTime now = lockClock(lock);
+        std::copy(now.begin(), now.end(), state->clock);
+        std::copy(lock.lossVoidBefore.begin(), lock.lossVoidBefore.end(), state->lossVoidBefore);
+        std::copy(lock.clearVoidBefore.begin(), lock.clearVoidBefore.end(), state->clearVoidBefore);
+        std::copy(lock.stopVoidBefore.begin(), lock.stopVoidBefore.end(), state->stopVoidBefore);
+        state->records = static_cast<int32_t>(lock.records.size());
+        state->uncollected = static_cast<int32_t>(
+            std::count_if(lock.records.begin(), lock.records.end(), [](const LockRecord &r) { return !r.collected; }));
+        state->refusals = static_cast<int32_t>(lock.refusals.size());
+        return 1;
+    });
+}
+
+HOTELLOCK_EXPORT int HLSim_GetLockRecords(int building, int floor, int room, HLSim_DoorRecord *out, int max)
+{
+    return controlCall([&](Session &session) {
+        const auto found = session.state.locks.find(lockKey(building, floor, room));
+        if (found == session.state.locks.end())
+            return 0;
+        const std::deque<LockRecord> &records = found->second.records;
+        for (size_t i = 0; out && i < records.size() && i < static_cast<size_t>(std::max(max, 0)); ++i)
+            out[i] = records[i].record;
+        return static_cast<int>(records.size());
+    });
+}
+
+HOTELLOCK_EXPORT int HLSim_GetLockRefusals(int building, int floor, int room, HLSim_Refusal *out, int max)
+{
+    return controlCall([&](Session &session) {
+        const auto found = session.state.locks.find(lockKey(building, floor, room));
+        if (found == session.state.locks.end())
+            return 0;
+        const std::deque<HLSim_Refusal> &refusals = found->second.refusals;
+        if (out)
+            std::copy_n(refusals.begin(), std::min<size_t>(refusals.size(), std::max(max, 0)), out);
+        return static_cast<int>(refusals.size());
+    });
+}
+
+HOTELLOCK_EXPORT int HLSim_SetLockClock(int building, int floor, int room, const int16_t time6[6])
+{
+    if (!time6)
+        return 0;
+    return controlCall([&](Session &session) {
+        session.state.locks[lockKey(building, floor, room)].offset = offsetTo(time6);
+        session.changed = true;
+        return 1;
+    });
+}
+
+HOTELLOCK_EXPORT int HLSim_CollectAtLock(int building, int floor, int room)
+{
+    return controlCall([&](Session &session) {
+        State &s = session.state;
+        const auto found = s.locks.find(lockKey(building, floor, room));
+        const std::vector<HLSim_DoorRecord> taken
+            = found != s.locks.end() ? takeUncollected(found->second) : std::vector<HLSim_DoorRecord> {};
+        s.collectorAttached = true;
+        s.collector.insert(s.collector.end(), taken.begin(), taken.end());
+        session.changed = true;
+        return static_cast<int>(taken.size());
+    });
 }

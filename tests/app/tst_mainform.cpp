@@ -12,11 +12,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -95,6 +98,8 @@ private Q_SLOTS:
     void unregisteredEntries_disabled();
     void toolButtons_keepTheirCaptions();
     void help_pagesByEncoderType();
+    void simulatorPanel_onlyWithTheSimulator_data();
+    void simulatorPanel_onlyWithTheSimulator();
     void missingOperatorRow_endsTheProgram();
     void rightsUnreadable_gatedEntriesStayShut();
     void board_selectionSurvivesATick();
@@ -344,6 +349,57 @@ void TestMainForm::help_pagesByEncoderType()
     form->OprManual_MenuClick();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(recorder.files, (QStringList { "Manual.htm", "0802IC02.htm", "0804Rf03.htm" }));
+}
+
+void TestMainForm::simulatorPanel_onlyWithTheSimulator_data()
+{
+    QTest::addColumn<QString>("library"); // "" none, else the file put in the program folder
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("simulator") << TestEnv::binDir() + QStringLiteral("/libHotelLock.so") << true;
+    QTest::newRow("vendor's library") << QDir::cleanPath(
+        TestEnv::binDir() + QStringLiteral("/../stubs/no-controls/libHotelLock.so"))
+                                      << false;
+    QTest::newRow("no library") << QString() << false;
+}
+
+void TestMainForm::simulatorPanel_onlyWithTheSimulator()
+{
+    QFETCH(QString, library);
+    QFETCH(bool, offered);
+    if (!library.isEmpty())
+        QVERIFY(QFile::copy(library, m_hotel->env().programFile(QStringLiteral("libHotelLock.so"))));
+    int made = 0;
+    windowRegistry().add(QStringLiteral("Simulator_Menu"), [&made](QWidget *parent, const OpenOptions &) {
+        ++made;
+        return new QDialog(parent);
+    });
+    auto form = makeForm(QStringLiteral("guest"));
+    QAction *entry = form->action(QStringLiteral("Simulator_Menu"));
+    auto *button = form->findChild<QPushButton *>(QStringLiteral("Simulator_Bt"));
+    QCOMPARE(entry != nullptr, offered);
+    QCOMPARE(button != nullptr, offered);
+    if (!offered)
+        return;
+    QCOMPARE(entry->parent()->objectName(), QStringLiteral("N14"));
+    // Not modal, and one at a time: the button shows the panel the entry opened.
+    entry->trigger();
+    button->click();
+    QCOMPARE(made, 1);
+    auto *panel = form->findChild<QDialog *>();
+    QVERIFY(panel && panel->isVisible() && !panel->isModal());
+
+    // A card window opened beside it blocks the main window only.
+    Qt::WindowModality modality = Qt::NonModal;
+    windowRegistry().add(QStringLiteral("CheckIn_Menu"), [&modality](QWidget *parent, const OpenOptions &) {
+        auto *dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, [dialog, &modality] {
+            modality = dialog->windowModality();
+            dialog->reject();
+        });
+        return dialog;
+    });
+    QVERIFY(windowRegistry().open(QStringLiteral("CheckIn_Menu"), form.get()) == QDialog::Rejected);
+    QCOMPARE(modality, Qt::WindowModal);
 }
 
 void TestMainForm::missingOperatorRow_endsTheProgram()

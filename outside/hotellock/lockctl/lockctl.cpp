@@ -3,6 +3,7 @@
 // hotellock.state in the configuration folder).
 #include "outside/hotellock/HotelLock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -41,14 +42,22 @@ Commands:
   connect | disconnect      plug the encoder in or out
   fail FUNCTION|any CODE    the next call of FUNCTION (or of any function) returns CODE
   reset                     a fresh encoder: connected, device type 2,
-                            password 12345678, no card
+                            password 12345678, no card; no locks
+  door B F R [district D]   present the card on the encoder to the lock of
+                            building B, floor F, room R (of district D);
+                            prints granted, done: WHAT or denied: REASON
+  lock B F R                the lock's clock, void-before times, door records
+                            and refusals
+  clock B F R TIME          set the lock's clock (yyyy-mm-ddThh:mm)
+  collect B F R             carry the data collector to the lock: it takes the
+                            records not yet collected and is attached again
   --help                    this text
 
 Door record files hold one record per line ('#' starts a comment):
   building floor room type card-number(8 hex) yyyy-mm-dd hh:mm
   1 3 15 4 00000005 2024-03-05 12:30
 
-Exit status: 0 done, 1 failed, 2 usage.
+Exit status: 0 done (door: granted or done), 1 failed (door: denied), 2 usage.
 )";
 
 constexpr const char *EncoderFunctions[] = { "MakeCardOpenPort", "GetParameter", "Detect_EncoderA",
@@ -295,6 +304,74 @@ int show()
     return Done;
 }
 
+struct LockArgs {
+    int building, floor, room;
+};
+
+LockArgs lockArgs(const std::vector<std::string> &args)
+{
+    return { wordValue("building", args[1]), wordValue("floor", args[2]), wordValue("room", args[3]) };
+}
+
+int door(const std::vector<std::string> &args)
+{
+    int district = -1;
+    if (args.size() == 6 && args[4] == "district")
+        district = wordValue("district", args[5]);
+    else if (args.size() != 4)
+        throw UsageError { "door: expected BUILDING FLOOR ROOM [district D]" };
+    const LockArgs lock = lockArgs(args);
+    const int answer = HLSim_PresentCard(lock.building, lock.floor, lock.room, district);
+    if (answer == 0 || answer == HLSim_NoCard)
+        throw Failure { answer == 0 ? "cannot use the encoder state file " + stateFileText()
+                                    : std::string("no card on the encoder") };
+    if (answer == HLSim_Opened) {
+        std::printf("granted\n");
+        return Done;
+    }
+    if (answer < HLSim_WrongRoom) {
+        std::printf("done: %s\n", HLSim_AnswerText(answer));
+        return Done;
+    }
+    std::printf("denied: %s\n", HLSim_AnswerText(answer));
+    return Failed;
+}
+
+std::string voidText(const int16_t *t)
+{
+    return t[0] == 0 ? std::string("none") : "cards starting before " + timeText(t);
+}
+
+int showLock(const std::vector<std::string> &args)
+{
+    const LockArgs lock = lockArgs(args);
+    HLSim_LockState state {};
+    check(HLSim_GetLockState(lock.building, lock.floor, lock.room, &state));
+    std::printf("Lock:            building %d floor %d room %d%s\n", lock.building, lock.floor, lock.room,
+        state.known ? "" : " (no card presented yet)");
+    std::printf("District:        %d\n", state.district);
+    std::printf("Clock:           %s (%+d s)\n", timeText(state.clock).c_str(), state.clockOffset);
+    std::printf("Loss report:     %s\n", voidText(state.lossVoidBefore).c_str());
+    std::printf("Clear card:      %s\n", voidText(state.clearVoidBefore).c_str());
+    std::printf("Stop card:       %s\n", voidText(state.stopVoidBefore).c_str());
+    std::printf("Door records:    %d (%d not yet collected)\n", state.records, state.uncollected);
+    std::vector<HLSim_DoorRecord> records(static_cast<size_t>(state.records));
+    records.resize(static_cast<size_t>(std::max(0,
+        std::min(HLSim_GetLockRecords(lock.building, lock.floor, lock.room, records.data(), state.records),
+            state.records))));
+    printRecords(records);
+    std::printf("Refusals:        %d\n", state.refusals);
+    std::vector<HLSim_Refusal> refusals(static_cast<size_t>(state.refusals));
+    const int n = std::min(
+        HLSim_GetLockRefusals(lock.building, lock.floor, lock.room, refusals.data(), state.refusals), state.refusals);
+    for (int i = 0; i < n; ++i) {
+        const HLSim_Refusal &r = refusals[static_cast<size_t>(i)];
+        std::printf("  %3d. %-14s card %s  at %s  %s\n", i + 1, cardTypeName(r.cardType),
+            cardNumberText(r.cardNo).c_str(), timeText(r.time).c_str(), HLSim_AnswerText(r.answer));
+    }
+    return Done;
+}
+
 int putCard(const std::vector<std::string> &args)
 {
     int16_t card[HL_CARD_WORDS] {};
@@ -410,6 +487,27 @@ int run(const std::vector<std::string> &args)
         if (!known)
             throw UsageError { "unknown encoder function: " + function };
         check(HLSim_FailNext(function == "any" ? nullptr : function.c_str(), wordValue("code", args[2])));
+        return Done;
+    }
+    if (command == "door")
+        return door(args);
+    if (command == "lock") {
+        expect(3);
+        return showLock(args);
+    }
+    if (command == "clock") {
+        expect(4);
+        int16_t t[6] {};
+        if (!parseTime(args[4], t))
+            throw UsageError { "clock: expected yyyy-mm-ddThh:mm: " + args[4] };
+        const LockArgs lock = lockArgs(args);
+        check(HLSim_SetLockClock(lock.building, lock.floor, lock.room, t));
+        return Done;
+    }
+    if (command == "collect") {
+        expect(3);
+        const LockArgs lock = lockArgs(args);
+        std::printf("collected %d door record(s)\n", HLSim_CollectAtLock(lock.building, lock.floor, lock.room));
         return Done;
     }
     if (command == "reset") {
