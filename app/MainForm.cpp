@@ -295,9 +295,10 @@ void TMainForm::FormCreate(const EncoderPort &encoder)
     translateWindow(this);
     installCapturePrompt(this);
     fitToolButtons();
-    // Panel 3 widens to the simulator button's caption in the clerk's language.
+    // Panel 3 widens to the simulator button's caption in the clerk's language,
+    // and no further: the status bar holds eight panels side by side.
     if (auto *button = StatusBar1->findChild<QPushButton *>(QStringLiteral("Simulator_Bt")))
-        m_panels.at(0)->setFixedWidth(std::max(m_panels.at(0)->width(), button->sizeHint().width()));
+        m_panels.at(0)->setFixedWidth(std::max(m_panels.at(0)->width(), FittingWidth::forCaption(button)));
 
     runGuarded([this] { InitializeForm(); });
     LoadICon();

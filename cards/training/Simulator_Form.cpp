@@ -157,6 +157,7 @@ TSimulator_Form::TSimulator_Form(QWidget *parent)
             QString::fromUtf8("区域") },
         Simulator_Doors);
     Doors_Label->setBuddy(Doors_Grid);
+    Doors_Grid->setAccessibleName(QString::fromUtf8("房间"));
     Present_Bt = Widgets::button("Present_Bt", "刷卡开门", Simulator_Doors);
     Answer_Label = Widgets::label(QStringLiteral("Answer_Label"), QString(), Simulator_Doors);
     Answer_Label->setMinimumWidth(260);
@@ -167,6 +168,7 @@ TSimulator_Form::TSimulator_Form(QWidget *parent)
             QString::fromUtf8("结果") },
         Simulator_Doors);
     Events_Label->setBuddy(Events_Grid);
+    Events_Grid->setAccessibleName(QString::fromUtf8("开门记录与拒绝"));
     Close_Bt = Widgets::button("Close_Bt", "关闭(&C)", this);
 
     auto *encoderButtons = new QHBoxLayout;

@@ -306,6 +306,10 @@ void TestEveryWindow::forEveryWindow(const std::function<void(QWidget *window)> 
         Sql::execDirect(db, QStringLiteral("ROLLBACK"));
     }
     auto main = std::make_unique<TMainForm>();
+    // Maximized on the smallest screen a reception desk has; the test
+    // platform's own screen is narrower than the status bar's eight panels.
+    main->setWindowState(Qt::WindowNoState);
+    main->resize(1024, 768);
     onEachPage(main.get(), check);
     const WindowRegistry &registry = windowRegistry();
     QVERIFY(registry.keys().size() >= 17);

@@ -45,13 +45,14 @@ QDateTime at(int day, int hour, int minute = 0)
 }
 
 // Runs check(modal) once the next modal window shows.
-void whenModalShows(const std::function<void(QWidget *)> &check)
+// Runs check on the next modal window other than `under`, the one open now.
+void whenModalShows(const std::function<void(QWidget *)> &check, QWidget *under = nullptr)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
+    QObject::connect(timer, &QTimer::timeout, [timer, check, under] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || modal == under)
             return;
         timer->stop();
         timer->deleteLater();
@@ -285,26 +286,32 @@ private:
         // 7. The list printed to PDF from the print preview.
         const QString pdf = m_fx->env().programFile(QStringLiteral("1101.pdf"));
         bool previewed = false;
+        QString chosen;
         whenModalShows([&](QWidget *preview) {
             previewed = preview->inherits("QPrintPreviewDialog");
             auto *exportPdf = preview->findChild<QAction *>(QStringLiteral("ExportPdf_Action"));
             if (exportPdf) {
-                whenModalShows([&](QWidget *dialog) {
-                    if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
-                        files->selectFile(pdf);
-                        QMetaObject::invokeMethod(files, "accept");
-                    } else {
-                        dialog->close();
-                    }
-                });
+                whenModalShows(
+                    [&](QWidget *dialog) {
+                        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                            files->selectFile(pdf);
+                            QMetaObject::invokeMethod(files, "accept");
+                            // The dialog may put its own proposal back once it has read the folder.
+                            chosen = files->selectedFiles().value(0);
+                        } else {
+                            dialog->close();
+                        }
+                    },
+                    preview);
                 exportPdf->trigger();
             }
             preview->close();
         });
         QTest::mouseClick(browser.Print_Bt, Qt::LeftButton);
         QVERIFY(previewed);
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!chosen.isEmpty());
+        QFile file(chosen);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(chosen));
         QVERIFY(file.read(4) == "%PDF");
     }
 };
