@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimeEdit>
@@ -53,12 +52,12 @@ TModifyGuestCard_Form::TModifyGuestCard_Form(QWidget *parent)
     stayGroup->setObjectName(QStringLiteral("Stay_GB"));
     Days_Edit = new QLineEdit(stayGroup);
     Days_Edit->setObjectName(QStringLiteral("Days_Edit"));
-    SD_GQI_Dtp = Widgets::longDatePicker("SD_GQI_Dtp", stayGroup, QLocale::system());
+    SD_GQI_Dtp = Widgets::longDatePicker("SD_GQI_Dtp", stayGroup);
     ST_GQI_Dtp = Widgets::timePicker("ST_GQI_Dtp", stayGroup);
     ST_GQI_Dtp->setAccessibleName(QString::fromUtf8("入住时刻"));
     SD_GQI_Dtp->setEnabled(false);
     ST_GQI_Dtp->setEnabled(false);
-    ED_GQI_Dtp = Widgets::longDatePicker("ED_GQI_Dtp", stayGroup, QLocale::system());
+    ED_GQI_Dtp = Widgets::longDatePicker("ED_GQI_Dtp", stayGroup);
     ET_GQI_Dtp = Widgets::timePicker("ET_GQI_Dtp", stayGroup);
     ET_GQI_Dtp->setAccessibleName(QString::fromUtf8("退房时刻"));
     E_H_GQI = new QLineEdit(stayGroup);
