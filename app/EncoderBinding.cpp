@@ -3,6 +3,7 @@
 #include "app/Login.h"
 #include "app/MainForm.h"
 #include "lock/Encoder.h"
+#include "lock/Identifiers.h"
 #include "store/AppState.h"
 #include "store/Paths.h"
 #include "store/ProfileFile.h"

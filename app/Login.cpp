@@ -2,8 +2,6 @@
 
 #include "store/WriteTransaction.h"
 
-#include <QRegularExpression>
-
 bool hasOperators(const QSqlDatabase &db)
 {
     return Operators::any(db);
@@ -36,23 +34,4 @@ std::optional<OperatorRow> checkLogin(const QSqlDatabase &db, const QString &log
         row->pass = hash;
     }
     return row;
-}
-
-std::optional<std::array<int16_t, 4>> systemPasswordWords(const QString &pass)
-{
-    static const QRegularExpression eightHex(QStringLiteral("^[0-9A-Fa-f]{8}$"));
-    if (!eightHex.match(pass).hasMatch())
-        return std::nullopt;
-    std::array<int16_t, 4> words {};
-    for (int i = 0; i < 4; ++i)
-        words[i] = static_cast<int16_t>(pass.mid(2 * i, 2).toInt(nullptr, 16));
-    return words;
-}
-
-QString systemPasswordText(const int16_t *words4)
-{
-    QString text;
-    for (int i = 0; i < 4; ++i)
-        text += QStringLiteral("%1").arg(static_cast<uint16_t>(words4[i]) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
-    return text;
 }

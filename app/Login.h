@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include <array>
 #include <optional>
 
 // Login rules: the first operator of a new database, and the password check
@@ -23,9 +22,3 @@ int createFirstOperator(const QSqlDatabase &db, const QString &login, const QStr
 // plain-text password, or one stored with its outer blanks, that matches is
 // replaced by the hash of the normalized password. Throws DbError.
 std::optional<OperatorRow> checkLogin(const QSqlDatabase &db, const QString &login, const QString &password);
-
-// The system password of Keldrix.ini as four encoder words, first pair of
-// digits first; nullopt unless it is exactly eight hexadecimal digits.
-std::optional<std::array<int16_t, 4>> systemPasswordWords(const QString &pass);
-// Four words as eight uppercase hexadecimal digits.
-QString systemPasswordText(const int16_t *words4);

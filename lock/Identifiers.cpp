@@ -4,6 +4,8 @@
 #include "store/Rooms.h"
 #include "store/Settings.h"
 
+#include <QRegularExpression>
+
 QString DatePartToken(DatePart unit)
 {
     return DatePartToken(unit, SystemSettings.ConnType);
@@ -74,6 +76,25 @@ QString hexWord(int16_t word)
 QString CardNoText(int16_t w0, int16_t w1, int16_t w2, int16_t w3)
 {
     return hexWord(w3) + hexWord(w2) + hexWord(w1) + hexWord(w0);
+}
+
+std::optional<std::array<int16_t, 4>> systemPasswordWords(const QString &pass)
+{
+    static const QRegularExpression eightHex(QStringLiteral("^[0-9A-Fa-f]{8}$"));
+    if (!eightHex.match(pass).hasMatch())
+        return std::nullopt;
+    std::array<int16_t, 4> words {};
+    for (int i = 0; i < 4; ++i)
+        words[i] = static_cast<int16_t>(pass.mid(2 * i, 2).toInt(nullptr, 16));
+    return words;
+}
+
+QString systemPasswordText(const int16_t *words4)
+{
+    QString text;
+    for (int i = 0; i < 4; ++i)
+        text += QStringLiteral("%1").arg(static_cast<uint16_t>(words4[i]) & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
 }
 
 QString CardNoText(const int16_t *words4)

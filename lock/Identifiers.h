@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -36,6 +37,12 @@ QString CardNoText(const int16_t *words4);
 QString CardNoText(int16_t w0, int16_t w1, int16_t w2, int16_t w3);
 // The five words of a counter value: value mod 256, value div 256, 0, 0, 0.
 CardNumber CardNumberFromCount(qint64 count);
+
+// The system password of Keldrix.ini as four encoder words, first pair of
+// digits first; nullopt unless it is exactly eight hexadecimal digits.
+std::optional<std::array<int16_t, 4>> systemPasswordWords(const QString &pass);
+// Four words as eight uppercase hexadecimal digits.
+QString systemPasswordText(const int16_t *words4);
 
 // Two-digit form of a number typed as text: "3" -> "03", "012" stays "012".
 QString TwoDigitForm(const QString &typed);

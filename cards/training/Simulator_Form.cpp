@@ -342,12 +342,7 @@ void TSimulator_Form::refreshEncoder()
     }
     Connected_CB->setChecked(state->connected);
     Device_Value->setText(QString::number(state->deviceType));
-    Password_Value->setText(QStringLiteral("%1%2%3%4")
-                                .arg(state->password[0] & 0xFF, 2, 16, QLatin1Char('0'))
-                                .arg(state->password[1] & 0xFF, 2, 16, QLatin1Char('0'))
-                                .arg(state->password[2] & 0xFF, 2, 16, QLatin1Char('0'))
-                                .arg(state->password[3] & 0xFF, 2, 16, QLatin1Char('0'))
-                                .toUpper());
+    Password_Value->setText(systemPasswordText(state->password.data()));
 }
 
 void TSimulator_Form::Present_BtClick()

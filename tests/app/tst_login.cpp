@@ -1,5 +1,6 @@
 #include "app/Login.h"
 #include "app/LogonForm.h"
+#include "lock/Identifiers.h"
 #include "store/Operators.h"
 #include "store/Settings.h"
 #include "store/Sql.h"
