@@ -253,75 +253,78 @@ QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
 namespace {
 
-// The statement kept for sql on db's connection, if it is still prepared.
-QSqlQuery *keptStatement(const QSqlDatabase &db, const QString &sql, const StatementOwner &owner)
+// The connection's kept statements and, among them, the one for sql if it is
+// still prepared; looked up once for each run.
+struct Found {
+    StatementOwner owner;
+    KeptStatements &kept;
+    QSqlQuery *query;
+
+    // The statement can run through SQLite's own calls with these values.
+    bool runsDirectly(const QVariantList &values) const
+    {
+        return owner.file && query && DirectRun::canBind(embeddedStatement(*query), values);
+    }
+};
+
+Found find(const QSqlDatabase &db, const QString &sql)
 {
+    const StatementOwner owner = ownerOf(db);
     KeptStatements &kept = keptByDriver()[db.driver()];
     if (!(kept.owner == owner)) {
         abandon(kept);
         kept.owner = owner;
     }
     auto it = kept.bySql.find(sql);
-    if (it == kept.bySql.end() || !stillPrepared(*it, owner))
-        return nullptr;
-    return &*it;
+    const bool prepared = it != kept.bySql.end() && stillPrepared(*it, owner);
+    return { owner, kept, prepared ? &*it : nullptr };
 }
 
 // endsResult: the caller ends the result before it returns.
-QSqlQuery runKept(const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult)
+QSqlQuery runKept(
+    const QSqlDatabase &db, const QString &sql, const QVariantList &values, bool endsResult, const Found &found)
 {
-    const StatementOwner owner = ownerOf(db);
-    if (QSqlQuery *kept = keptStatement(db, sql, owner)) {
-        kept->finish();
-        exec(*kept, values);
-        return *kept;
+    if (found.query) {
+        found.query->finish();
+        exec(*found.query, values);
+        return *found.query;
     }
     QSqlQuery query = prepare(db, sql);
-    KeptStatements &kept = keptByDriver()[db.driver()];
-    if (owner.session.connection)
-        kept.bySql.insert(sql, query);
+    if (found.owner.session.connection)
+        found.kept.bySql.insert(sql, query);
     exec(query, values);
     // An embedded statement that reads rows is kept only for a look-up, which
     // ends its result: a result left half read would hold the file's snapshot
     // open, and the desk would go on reading old rows and could not write.
-    if (owner.file && (endsResult || !query.isSelect()))
-        kept.bySql.insert(sql, query);
+    if (found.owner.file && (endsResult || !query.isSelect()))
+        found.kept.bySql.insert(sql, query);
     return query;
-}
-
-// The kept embedded statement for sql, when it can run through SQLite's own
-// calls with these values.
-QSqlQuery *directlyRunnable(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    const StatementOwner owner = ownerOf(db);
-    if (!owner.file)
-        return nullptr;
-    QSqlQuery *kept = keptStatement(db, sql, owner);
-    return kept && DirectRun::canBind(embeddedStatement(*kept), values) ? kept : nullptr;
 }
 
 } // namespace
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    const Found found = find(db, sql);
     // A kept statement that reads rows hands them to the caller through the driver.
-    if (QSqlQuery *kept = directlyRunnable(db, sql, values); kept && !kept->isSelect()) {
-        DirectRun(embeddedStatement(*kept), db).run(values);
+    if (found.runsDirectly(values) && !found.query->isSelect()) {
+        DirectRun(embeddedStatement(*found.query), db).run(values);
         // The driver reads the count of changed rows from the connection.
-        return *kept;
+        return *found.query;
     }
-    return runKept(db, sql, values, /*endsResult=*/false);
+    return runKept(db, sql, values, /*endsResult=*/false, found);
 }
 
 std::optional<QVariantList> firstRow(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    if (QSqlQuery *kept = directlyRunnable(db, sql, values)) {
-        DirectRun run(embeddedStatement(*kept), db);
+    const Found found = find(db, sql);
+    if (found.runsDirectly(values)) {
+        DirectRun run(embeddedStatement(*found.query), db);
         if (!run.run(values))
             return std::nullopt;
         return run.row();
     }
-    QSqlQuery query = runKept(db, sql, values, /*endsResult=*/true);
+    QSqlQuery query = runKept(db, sql, values, /*endsResult=*/true, found);
     std::optional<QVariantList> row;
     if (query.next()) {
         row.emplace();
